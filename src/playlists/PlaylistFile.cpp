@@ -32,6 +32,10 @@ QString PlaylistFilePath(const QString& programFolder, const QString& name) {
     return PlaylistFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".mpl");
 }
 
+QString PlaylistM3u8Path(const QString& programFolder, const QString& name) {
+    return PlaylistFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".m3u8");
+}
+
 QString PlaylistFileLine(const QString& artist, const QString& title) {
     return artist + QStringLiteral(" - ") + title + QStringLiteral("\r\n");
 }
@@ -39,6 +43,29 @@ QString PlaylistFileLine(const QString& artist, const QString& title) {
 QByteArray PlaylistFileBytes(const QString& text) {
     QStringEncoder encoder(QStringConverter::System);
     return encoder.encode(text);
+}
+
+QByteArray M3u8Bytes(const std::vector<PlaylistFileEntry>& entries, const QString& relativeTo) {
+    const QString folder = relativeTo.isEmpty() ? QString() : QDir::cleanPath(relativeTo);
+    const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    bool relative = !folder.isEmpty();
+    for (const PlaylistFileEntry& entry : entries)
+        relative = relative && QDir::cleanPath(entry.path).startsWith(inside);
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (const PlaylistFileEntry& entry : entries) {
+        // A line end inside a name would end the line early.
+        QString info = entry.artist + QStringLiteral(" - ") + entry.title;
+        info.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QString path = entry.path;
+        if (relative) {
+            path = QDir(folder).relativeFilePath(QDir::cleanPath(entry.path));
+            if (path.startsWith(QLatin1Char('#'))) // a line starting with "#" is a comment
+                path.prepend(QStringLiteral("./"));
+        }
+        text += QStringLiteral("#EXTINF:-1,") + info + QLatin1Char('\n') + path + QLatin1Char('\n');
+    }
+    return text.toUtf8();
 }
 
 QString WritePlaylistFile(const QString& path, const QByteArray& bytes) {

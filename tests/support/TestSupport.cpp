@@ -34,6 +34,16 @@ QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, c
     return text;
 }
 
+QString ScriptedDialogs::SaveFileName(const QString& title, const QString& proposedPath,
+                                      const QString&) {
+    shown.push_back({proposedPath, MsgButtons::OkCancel, title});
+    if (savePaths.empty())
+        return {};
+    const QString path = savePaths.front();
+    savePaths.pop_front();
+    return path;
+}
+
 int ScriptedDialogs::CountTitled(const QString& title) const {
     int n = 0;
     for (const Shown& s : shown)
