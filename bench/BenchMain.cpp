@@ -6,6 +6,7 @@
 #include "import/FileListBox.h"
 #include "import/frmAdd.h"
 #include "media/MpvMciService.h"
+#include "playlists/PlaylistIntake.h"
 #include "prefs/frmInfo.h"
 #include "skin/ListBox.h"
 #include "skin/SkinArt.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -202,6 +204,50 @@ void BM_ImportFolder10k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportFolder10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// An M3U8 of 5,000 new media files (as another player writes it: EXTINF lines, half the entries
+// relative, half file addresses) imported into the loaded main window of an empty library: read,
+// 5,000 songs, the playlist and its entries written in one transaction, the lists showing it.
+void BM_ImportPlaylist5k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString playlist = [] {
+        QByteArray m3u8 = "#EXTM3U\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QString name = QStringLiteral("Band %1 - Song %2.mp3").arg(i % 300).arg(i);
+            QFile file(music.File(name));
+            file.open(QIODevice::WriteOnly);
+            m3u8 += "#EXTINF:200," + name.toUtf8() + "\n" +
+                    (i % 2 ? name.toUtf8() : QUrl::fromLocalFile(music.File(name)).toEncoded()) +
+                    "\n";
+        }
+        WriteWholeFile(music.File(QStringLiteral("Five thousand.m3u8")), m3u8);
+        return music.File(QStringLiteral("Five thousand.m3u8"));
+    }();
+    ScriptedDialogs dialogs;
+    RecordingSender sender;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<ProgramFolderFixture>();
+        auto player = std::make_unique<frmPlayer>(
+            PlayerServices{dialogs, sender, library->Path(), QString()});
+        LoadAndReload(*player);
+        state.ResumeTiming();
+        ImportPlaylistFile(*player, playlist);
+        state.PauseTiming();
+        if (player->lstTracks->ListCount() != 5000) {
+            state.SkipWithError("the playlist is not shown with every entry");
+            break;
+        }
+        player.reset();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportPlaylist5k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
