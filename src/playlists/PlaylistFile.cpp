@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,7 +59,12 @@ QByteArray M3u8Bytes(const std::vector<PlaylistFileEntry>& entries, const QStrin
         info.replace(QLatin1Char('\r'), QLatin1Char(' '))
             .replace(QLatin1Char('\n'), QLatin1Char(' '));
         QString path = entry.path;
-        if (relative) {
+        if (path.trimmed() != path || path.contains(QLatin1Char('\n')) ||
+            path.contains(QLatin1Char('\r'))) {
+            // Readers take a line without its end blanks, and a line end would split it: such a
+            // name goes as a percent-encoded file address, which keeps every character.
+            path = QString::fromUtf8(QUrl::fromLocalFile(entry.path).toEncoded());
+        } else if (relative) {
             path = QDir(folder).relativeFilePath(QDir::cleanPath(entry.path));
             if (path.startsWith(QLatin1Char('#'))) // a line starting with "#" is a comment
                 path.prepend(QStringLiteral("./"));

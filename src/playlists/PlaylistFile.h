@@ -36,6 +36,7 @@ struct PlaylistFileEntry {
 // An M3U8 playlist: UTF-8 without byte order mark, "#EXTM3U", then for each entry
 // "#EXTINF:-1,<artist> - <title>" and its path, each line ending with LF. With `relativeTo` (a
 // folder), the paths are written relative to it when every entry lies inside it, so the folder
-// can be copied elsewhere with its playlist; otherwise, and without it, they are absolute.
+// can be copied elsewhere with its playlist; otherwise, and without it, they are absolute. A
+// path with blanks at its ends or a line end in it is written as a "file://" address.
 QByteArray M3u8Bytes(const std::vector<PlaylistFileEntry>& entries,
                      const QString& relativeTo = QString());
