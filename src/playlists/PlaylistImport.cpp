@@ -184,11 +184,14 @@ QString PlaylistImporter::Report(const QString& playlistPath, const PlaylistImpo
                    .arg(result.entries)
                    .arg(all)
                    .arg(all == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
-                   .arg(result.newSongs);
+                   .arg(result.newSongs == 0 ? QStringLiteral("none")
+                                             : QString::number(result.newSongs));
     } else {
         QString why = result.problem;
         if (why.endsWith(QLatin1Char('.')))
             why.chop(1);
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper(); // the readers' reasons are clauses
         text = QStringLiteral("Jukora could not import the playlist\r\n%1\r\n%2.\r\nNothing was "
                               "added to the library.")
                    .arg(playlistPath, why);

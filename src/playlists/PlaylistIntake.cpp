@@ -21,26 +21,25 @@ QString PlaylistHandOverPath(const QString& programFolder) {
 
 bool ImportPlaylistFile(frmPlayer& player, const QString& path) {
     const PlaylistImportResult result = PlaylistImporter(player.LibraryPath()).Import(path);
-    player.dialogs.MsgBox(PlaylistImporter::Report(path, result), MsgButtons::Ok,
+    // The lists show the new playlist before the report, so it is there while the user reads.
+    QString handOverProblem;
+    if (result.Imported() && !player.AnotherCopyRunning()) {
+        ShowImportedPlaylist(player, result.playlistId);
+    } else if (result.Imported()) {
+        // The running copy shows it; a hand-over it has not taken yet is replaced, since it
+        // reads the whole library again anyway.
+        const QString handOver = PlaylistHandOverPath(player.ProgramFolderPath());
+        const QString why = WritePlaylistFile(
+            handOver, EncodeCueRecord(kPlaylistMarker, static_cast<qint16>(result.playlistId)));
+        if (!why.isEmpty())
+            handOverProblem = QStringLiteral("\r\n\r\nThe running copy of Jukora could not be "
+                                             "told to show it (%1):\r\n%2")
+                                  .arg(why, handOver);
+    }
+    player.dialogs.MsgBox(PlaylistImporter::Report(path, result) + handOverProblem, MsgButtons::Ok,
                           PlaylistImporter::ReportTitle(result),
                           result.Imported() ? MsgIcon::Information : MsgIcon::Warning);
-    if (!result.Imported())
-        return false;
-    if (!player.AnotherCopyRunning()) {
-        ShowImportedPlaylist(player, result.playlistId);
-        return true;
-    }
-    // The running copy shows it; a hand-over it has not taken yet is replaced, since it reads
-    // the whole library again anyway.
-    const QString handOver = PlaylistHandOverPath(player.ProgramFolderPath());
-    const QString why = WritePlaylistFile(
-        handOver, EncodeCueRecord(kPlaylistMarker, static_cast<qint16>(result.playlistId)));
-    if (!why.isEmpty())
-        player.dialogs.MsgBox(QStringLiteral("The playlist is in the library, but the running copy "
-                                             "of Jukora could not be told to show it (%1):\r\n%2")
-                                  .arg(why, handOver),
-                              MsgButtons::Ok, ProgramTitle(), MsgIcon::Warning);
-    return true;
+    return result.Imported();
 }
 
 void ShowImportedPlaylist(frmPlayer& player, int playlistId) {
