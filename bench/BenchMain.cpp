@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -168,6 +169,33 @@ void BM_AddToPlaylist(benchmark::State& state) {
 }
 BENCHMARK(BM_AddToPlaylist)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// Runs each iteration on a main window made afresh on an empty library: `prepare` and `check`
+// untimed, `act` timed. `check` gives what went wrong, or nullptr.
+void OnFreshLibrary(
+    benchmark::State& state, const std::function<void(frmPlayer&)>& prepare,
+    const std::function<void(frmPlayer&)>& act,
+    const std::function<const char*(frmPlayer&, const ProgramFolderFixture&)>& check) {
+    ScriptedDialogs dialogs;
+    RecordingSender sender;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<ProgramFolderFixture>();
+        auto player = std::make_unique<frmPlayer>(
+            PlayerServices{dialogs, sender, library->Path(), QString()});
+        prepare(*player);
+        state.ResumeTiming();
+        act(*player);
+        state.PauseTiming();
+        if (const char* error = check(*player, *library)) {
+            state.SkipWithError(error);
+            break;
+        }
+        player.reset();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+
 // A folder of 10,000 media files imported into an empty library, every record committed as it is
 // written. Each iteration starts from a fresh library.
 void BM_ImportFolder10k(benchmark::State& state) {
@@ -179,29 +207,15 @@ void BM_ImportFolder10k(benchmark::State& state) {
         }
         return music.Path();
     }();
-    ScriptedDialogs dialogs;
-    RecordingSender sender;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto library = std::make_unique<ProgramFolderFixture>();
-        auto player = std::make_unique<frmPlayer>(
-            PlayerServices{dialogs, sender, library->Path(), QString()});
-        frmAdd& add = *player->add();
-        add.SetDirPath(folder);
-        state.ResumeTiming();
-        add.imgAddAllOver_Click();
-        state.PauseTiming();
-        RecordSource songs(QStringLiteral("tblSong"));
-        songs.SetDatabaseName(library->Library());
-        songs.Open();
-        if (songs.RecordCount() != 10000) {
-            state.SkipWithError("not every file was imported");
-            break;
-        }
-        player.reset();
-        library.reset();
-        state.ResumeTiming();
-    }
+    OnFreshLibrary(
+        state, [](frmPlayer& player) { player.add()->SetDirPath(folder); },
+        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
+        [](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
+            RecordSource songs(QStringLiteral("tblSong"));
+            songs.SetDatabaseName(library.Library());
+            songs.Open();
+            return songs.RecordCount() == 10000 ? nullptr : "not every file was imported";
+        });
 }
 BENCHMARK(BM_ImportFolder10k)
     ->Unit(benchmark::kMillisecond)
@@ -227,25 +241,14 @@ void BM_ImportPlaylist5k(benchmark::State& state) {
         WriteWholeFile(music.File(QStringLiteral("Five thousand.m3u8")), m3u8);
         return music.File(QStringLiteral("Five thousand.m3u8"));
     }();
-    ScriptedDialogs dialogs;
-    RecordingSender sender;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto library = std::make_unique<ProgramFolderFixture>();
-        auto player = std::make_unique<frmPlayer>(
-            PlayerServices{dialogs, sender, library->Path(), QString()});
-        LoadAndReload(*player);
-        state.ResumeTiming();
-        ImportPlaylistFile(*player, playlist);
-        state.PauseTiming();
-        if (player->lstTracks->ListCount() != 5000) {
-            state.SkipWithError("the playlist is not shown with every entry");
-            break;
-        }
-        player.reset();
-        library.reset();
-        state.ResumeTiming();
-    }
+    OnFreshLibrary(
+        state, [](frmPlayer& player) { LoadAndReload(player); },
+        [](frmPlayer& player) { ImportPlaylistFile(player, playlist); },
+        [](frmPlayer& player, const ProgramFolderFixture&) -> const char* {
+            return player.lstTracks->ListCount() == 5000
+                       ? nullptr
+                       : "the playlist is not shown with every entry";
+        });
 }
 BENCHMARK(BM_ImportPlaylist5k)
     ->Unit(benchmark::kMillisecond)
