@@ -6,6 +6,7 @@
 #include "import/FileListBox.h"
 #include "import/frmAdd.h"
 #include "media/MpvMciService.h"
+#include "playlists/PlaylistIntake.h"
 #include "prefs/frmInfo.h"
 #include "skin/ListBox.h"
 #include "skin/SkinArt.h"
@@ -15,9 +16,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmapCache>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -166,6 +169,33 @@ void BM_AddToPlaylist(benchmark::State& state) {
 }
 BENCHMARK(BM_AddToPlaylist)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+// Runs each iteration on a main window made afresh on an empty library: `prepare` and `check`
+// untimed, `act` timed. `check` gives what went wrong, or nullptr.
+void OnFreshLibrary(
+    benchmark::State& state, const std::function<void(frmPlayer&)>& prepare,
+    const std::function<void(frmPlayer&)>& act,
+    const std::function<const char*(frmPlayer&, const ProgramFolderFixture&)>& check) {
+    ScriptedDialogs dialogs;
+    RecordingSender sender;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto library = std::make_unique<ProgramFolderFixture>();
+        auto player = std::make_unique<frmPlayer>(
+            PlayerServices{dialogs, sender, library->Path(), QString()});
+        prepare(*player);
+        state.ResumeTiming();
+        act(*player);
+        state.PauseTiming();
+        if (const char* error = check(*player, *library)) {
+            state.SkipWithError(error);
+            break;
+        }
+        player.reset();
+        library.reset();
+        state.ResumeTiming();
+    }
+}
+
 // A folder of 10,000 media files imported into an empty library, every record committed as it is
 // written. Each iteration starts from a fresh library.
 void BM_ImportFolder10k(benchmark::State& state) {
@@ -177,31 +207,50 @@ void BM_ImportFolder10k(benchmark::State& state) {
         }
         return music.Path();
     }();
-    ScriptedDialogs dialogs;
-    RecordingSender sender;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto library = std::make_unique<ProgramFolderFixture>();
-        auto player = std::make_unique<frmPlayer>(
-            PlayerServices{dialogs, sender, library->Path(), QString()});
-        frmAdd& add = *player->add();
-        add.SetDirPath(folder);
-        state.ResumeTiming();
-        add.imgAddAllOver_Click();
-        state.PauseTiming();
-        RecordSource songs(QStringLiteral("tblSong"));
-        songs.SetDatabaseName(library->Library());
-        songs.Open();
-        if (songs.RecordCount() != 10000) {
-            state.SkipWithError("not every file was imported");
-            break;
-        }
-        player.reset();
-        library.reset();
-        state.ResumeTiming();
-    }
+    OnFreshLibrary(
+        state, [](frmPlayer& player) { player.add()->SetDirPath(folder); },
+        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
+        [](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
+            RecordSource songs(QStringLiteral("tblSong"));
+            songs.SetDatabaseName(library.Library());
+            songs.Open();
+            return songs.RecordCount() == 10000 ? nullptr : "not every file was imported";
+        });
 }
 BENCHMARK(BM_ImportFolder10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// An M3U8 of 5,000 new media files (as another player writes it: EXTINF lines, half the entries
+// relative, half file addresses) imported into the loaded main window of an empty library: read,
+// 5,000 songs, the playlist and its entries written in one transaction, the lists showing it.
+void BM_ImportPlaylist5k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString playlist = [] {
+        QByteArray m3u8 = "#EXTM3U\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QString name = QStringLiteral("Band %1 - Song %2.mp3").arg(i % 300).arg(i);
+            QFile file(music.File(name));
+            file.open(QIODevice::WriteOnly);
+            m3u8 += "#EXTINF:200," + name.toUtf8() + "\n" +
+                    (i % 2 ? name.toUtf8() : QUrl::fromLocalFile(music.File(name)).toEncoded()) +
+                    "\n";
+        }
+        WriteWholeFile(music.File(QStringLiteral("Five thousand.m3u8")), m3u8);
+        return music.File(QStringLiteral("Five thousand.m3u8"));
+    }();
+    OnFreshLibrary(
+        state, [](frmPlayer& player) { LoadAndReload(player); },
+        [](frmPlayer& player) { ImportPlaylistFile(player, playlist); },
+        [](frmPlayer& player, const ProgramFolderFixture&) -> const char* {
+            return player.lstTracks->ListCount() == 5000
+                       ? nullptr
+                       : "the playlist is not shown with every entry";
+        });
+}
+BENCHMARK(BM_ImportPlaylist5k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev libmpv-dev libsqlite3-dev libx11-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev clang-format
   ffmpeg dbus xvfb xauth
+  # a player no one here wrote, which plays the exported playlists in the tests
+  mpv
   # installer, icon and Debian package
   librsvg2-bin xdotool dpkg-dev libglib2.0-bin
   # preferences window: the web views, and the MIME database the registration uses

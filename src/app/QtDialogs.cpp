@@ -1,5 +1,6 @@
 #include "app/QtDialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -60,4 +61,9 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title,
     const QString text = QInputDialog::getText(nullptr, title.isEmpty() ? ProgramTitle() : title,
                                                prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
+}
+
+QString QtDialogs::SaveFileName(const QString& title, const QString& proposedPath,
+                                const QString& filter) {
+    return QFileDialog::getSaveFileName(nullptr, title, proposedPath, filter);
 }

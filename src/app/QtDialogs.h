@@ -9,4 +9,6 @@ public:
                      MsgIcon icon) override;
     QString InputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    QString SaveFileName(const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
 };

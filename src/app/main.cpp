@@ -8,6 +8,8 @@
 #include "desktop/PlayerActions.h"
 #include "desktop/PlayerKeys.h"
 #include "media/MpvMciService.h"
+#include "playlists/PlaylistExport.h"
+#include "playlists/PlaylistIntake.h"
 #include "prefs/WebEngineLoader.h"
 #include "skin/SkinArt.h"
 #include "skin/frmPlayer.h"
@@ -21,6 +23,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 bool HasDisplay() {
@@ -112,6 +115,10 @@ int main(int argc, char** argv) {
     PlayerActions actions(player);
     PlayerKeys keys(actions);
     FileDrops drops(actions);
+    PlaylistExportMenu exportMenu(player);
+    std::unique_ptr<PlaylistHandOvers> playlistHandOvers;
+    if (!player.AnotherCopyRunning())
+        playlistHandOvers = std::make_unique<PlaylistHandOvers>(player);
     const CaretRest carets;
     MprisService mpris(player);
     return app.exec();

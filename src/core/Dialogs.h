@@ -19,6 +19,10 @@ public:
     // The text typed, or empty text when the user cancels.
     virtual QString InputBox(const QString& prompt, const QString& title = QString(),
                              const QString& defaultText = QString()) = 0;
+    // The file the user chooses to save to (starting at `proposedPath`; `filter` as the file
+    // dialog takes it, "M3U8 playlists (*.m3u8)"), or empty text when the user cancels.
+    virtual QString SaveFileName(const QString& title, const QString& proposedPath,
+                                 const QString& filter) = 0;
 };
 
 inline const QString& ProgramTitle() {

@@ -65,6 +65,7 @@ struct PlayerState {
     QString lblEntryCount; // the window's id counter for playlists and playlist entries
     QString lblTest, lblArtist, lblTitle; // file name, artist, title of a file handed in
     QString txtSave;                      // the text of a playlist file being exported
+    QString PlayListAfterReload;          // the playlist the next reload selects (an imported one)
 
     // The start values of a new run of the window (set by SetFormLoad).
     void ResetForStart() {

@@ -7,7 +7,10 @@
 #include "import/FileNames.h"
 #include "import/frmAdd.h"
 #include "playback/frmVideo.h"
+#include "playlists/PlaylistIntake.h"
+#include "playlists/PlaylistReaders.h"
 #include "prefs/frmInfo.h"
+#include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 #include "skin/frmSkin.h"
 
@@ -206,7 +209,9 @@ void frmPlayer::Timer1_Timer() {
         Timer1.stop();
         datSong.MoveFirst();
         LoadPlayLists();
-        SelectPlayList(0);
+        // [All Media], or a playlist just imported, which the user is to see.
+        const QString wanted = std::exchange(state.PlayListAfterReload, QString());
+        SelectPlayList(std::max(0, static_cast<int>(lstPlayLists->Items().indexOf(wanted))));
         state.LoadTicks = 0;
     } catch (const StoreError& e) {
         ReloadFailed(&e);
@@ -278,6 +283,11 @@ bool frmPlayer::HandleFile(const QString& path) {
 }
 
 bool frmPlayer::CheckHandedIn(const QString& path) {
+    if (IsPlaylistFile(path)) { // a playlist file becomes a playlist, its files songs
+        handedIn_.files.removeAll(path);
+        ImportPlaylistFile(*this, path);
+        return false; // the lists show it already
+    }
     try {
         return CheckAlreadyMedia(path);
     } catch (const StoreError& e) {

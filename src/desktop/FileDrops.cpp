@@ -3,6 +3,8 @@
 #include "core/Dialogs.h"
 #include "desktop/PlayerActions.h"
 #include "import/frmAdd.h"
+#include "playlists/PlaylistIntake.h"
+#include "playlists/PlaylistReaders.h"
 #include "skin/frmPlayer.h"
 
 #include <QDir>
@@ -78,6 +80,8 @@ void FileDrops::Handle(const QStringList& paths) {
         if (QFileInfo(path).isDir()) {
             ImportFolder(path);
             libraryChanged = true;
+        } else if (IsPlaylistFile(path)) {
+            ImportPlaylistFile(player, path); // shows the new playlist itself
         } else {
             libraryChanged = !InLibrary(path) || libraryChanged;
             actions_.OpenFile(path);

@@ -4,6 +4,8 @@
 #include "core/IdRule.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
+#include "playlists/PlaylistIntake.h"
+#include "playlists/PlaylistReaders.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 
@@ -84,6 +86,7 @@ void frmAdd::BuildControls() {
     PlaceTwips(cmbPattern, TwipsRect(3120, 3720, 2880, 315));
     cmbPattern->addItems({QStringLiteral("*.mp3; *.wav; *.wma"),
                           QStringLiteral("*.mpg; *.mpeg; *.avi; *.wmv"), QStringLiteral("*.vob")});
+    cmbPattern->addItem(QStringLiteral("*.m3u; *.m3u8; *.pls; *.xspf"));
 
     imgAdd = MakeImagePair(this, QStringLiteral("imgAdd"), TwipsRect(240, 3840, 675, 675),
                            QStringLiteral("add file"), kButtonFace);
@@ -326,6 +329,12 @@ bool frmAdd::AddByFileNameRule(const QString& name) {
 }
 
 void frmAdd::imgAddOver_Click() {
+    if (IsPlaylistFile(File1->FileName())) {
+        // A playlist comes in whole; the main window then shows it.
+        if (ImportPlaylistFile(player_, File1->Path() + QLatin1Char('/') + File1->FileName()))
+            ReturnToMain();
+        return;
+    }
     try {
         AddByFileNameRule(File1->FileName());
     } catch (const StoreError& e) {

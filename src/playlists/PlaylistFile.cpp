@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,10 @@ QString PlaylistFilePath(const QString& programFolder, const QString& name) {
     return PlaylistFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".mpl");
 }
 
+QString PlaylistM3u8Path(const QString& programFolder, const QString& name) {
+    return PlaylistFolder(programFolder) + QLatin1Char('/') + name + QStringLiteral(".m3u8");
+}
+
 QString PlaylistFileLine(const QString& artist, const QString& title) {
     return artist + QStringLiteral(" - ") + title + QStringLiteral("\r\n");
 }
@@ -39,6 +44,34 @@ QString PlaylistFileLine(const QString& artist, const QString& title) {
 QByteArray PlaylistFileBytes(const QString& text) {
     QStringEncoder encoder(QStringConverter::System);
     return encoder.encode(text);
+}
+
+QByteArray M3u8Bytes(const std::vector<PlaylistFileEntry>& entries, const QString& relativeTo) {
+    const QString folder = relativeTo.isEmpty() ? QString() : QDir::cleanPath(relativeTo);
+    const QString inside = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    bool relative = !folder.isEmpty();
+    for (const PlaylistFileEntry& entry : entries)
+        relative = relative && QDir::cleanPath(entry.path).startsWith(inside);
+    QString text = QStringLiteral("#EXTM3U\n");
+    for (const PlaylistFileEntry& entry : entries) {
+        // A line end inside a name would end the line early.
+        QString info = entry.artist + QStringLiteral(" - ") + entry.title;
+        info.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QString path = entry.path;
+        if (path.trimmed() != path || path.contains(QLatin1Char('\n')) ||
+            path.contains(QLatin1Char('\r'))) {
+            // Readers take a line without its end blanks, and a line end would split it: such a
+            // name goes as a percent-encoded file address, which keeps every character.
+            path = QString::fromUtf8(QUrl::fromLocalFile(entry.path).toEncoded());
+        } else if (relative) {
+            path = QDir(folder).relativeFilePath(QDir::cleanPath(entry.path));
+            if (path.startsWith(QLatin1Char('#'))) // a line starting with "#" is a comment
+                path.prepend(QStringLiteral("./"));
+        }
+        text += QStringLiteral("#EXTINF:-1,") + info + QLatin1Char('\n') + path + QLatin1Char('\n');
+    }
+    return text.toUtf8();
 }
 
 QString WritePlaylistFile(const QString& path, const QByteArray& bytes) {

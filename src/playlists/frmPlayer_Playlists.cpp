@@ -1,6 +1,6 @@
 // The user's playlists: creating, renaming and deleting them, adding the selected track through
 // the add panel and removing it again, the edit panel with its correction of a song's artist and
-// title, and the export of a playlist to a file.
+// title, and the export of a playlist to files.
 //
 // Every change is written to the library at once (one committed transaction per record). A
 // write that fails is reported; the other failures (mostly an empty table) end the operation
@@ -8,6 +8,7 @@
 #include "browser/ListNames.h"
 #include "core/Dialogs.h"
 #include "core/IdRule.h"
+#include "playlists/PlaylistExport.h"
 #include "playlists/PlaylistFile.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
@@ -451,22 +452,24 @@ void frmPlayer::imgSaveOver_Click() {
         return;
     }
     // Each line as the edit panel shows it when selected: the song's artist and title as stored.
+    std::vector<PlaylistFileEntry> entries;
     try {
-        const int title = datSong.FieldIndex(QStringLiteral("Title"));
-        const int artist = datSong.FieldIndex(QStringLiteral("artist"));
-        for (int line = 0; line < lines && line < state.lstEditID.ListCount(); ++line)
-            for (int position : datSong.PositionsOf(TrimBlanks(state.lstEditID.List(line)).toInt()))
-                state.txtSave += PlaylistFileLine(datSong.TextAt(position, artist),
-                                                  datSong.TextAt(position, title));
+        entries = EditPanelEntries(*this);
     } catch (const StoreError&) {
         return;
     }
+    for (const PlaylistFileEntry& entry : entries)
+        state.txtSave += PlaylistFileLine(entry.artist, entry.title);
     lstEditPlayListTracks->SetListIndex(lines - 1);
     lstEditPlayListTracks_Click();
-    const QString path = PlaylistFilePath(programFolder_, name);
-    const QString why = WritePlaylistFile(path, PlaylistFileBytes(state.txtSave));
+    // Beside the ".mpl", the same playlist with its files' paths, for other players. The first
+    // file that cannot be written is reported, once.
+    QString path = PlaylistFilePath(programFolder_, name);
+    QString why = WritePlaylistFile(path, PlaylistFileBytes(state.txtSave));
+    if (why.isEmpty()) {
+        path = PlaylistM3u8Path(programFolder_, name);
+        why = WritePlaylistFile(path, M3u8Bytes(entries));
+    }
     if (!why.isEmpty())
-        dialogs.MsgBox(QStringLiteral("The playlist \"%1\" could not be saved to\r\n%2\r\n%3")
-                           .arg(name, path, why),
-                       MsgButtons::Ok, kNotSaved, MsgIcon::Warning);
+        ReportPlaylistNotSaved(dialogs, name, path, why);
 }

@@ -506,7 +506,7 @@ TEST_F(Playlists, ExportWritesArtistDashTitleLinesWithCarriageReturnLineFeed) {
     player->imgEditOver_Click();
     player->imgSaveOver_Click();
     EXPECT_EQ(QDir(folder.File(QStringLiteral("PlayLists"))).entryList(QDir::Files),
-              QStringList{QStringLiteral(" Road .mpl")});
+              (QStringList{QStringLiteral(" Road .m3u8"), QStringLiteral(" Road .mpl")}));
 }
 
 TEST_F(Playlists, ExportRefusesNamesThatAreNoFileNameAndReportsAFailedWrite) {

@@ -25,13 +25,26 @@ MsgResult ScriptedDialogs::MsgBox(const QString& prompt, MsgButtons buttons, con
     return buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Ok;
 }
 
+namespace {
+// The next scripted answer; empty text (cancelled) when none is left.
+QString NextText(std::deque<QString>& texts) {
+    if (texts.empty())
+        return {};
+    const QString text = texts.front();
+    texts.pop_front();
+    return text;
+}
+} // namespace
+
 QString ScriptedDialogs::InputBox(const QString& prompt, const QString& title, const QString&) {
     shown.push_back({prompt, MsgButtons::OkCancel, title});
-    if (inputs.empty())
-        return {};
-    const QString text = inputs.front();
-    inputs.pop_front();
-    return text;
+    return NextText(inputs);
+}
+
+QString ScriptedDialogs::SaveFileName(const QString& title, const QString& proposedPath,
+                                      const QString&) {
+    shown.push_back({proposedPath, MsgButtons::OkCancel, title});
+    return NextText(savePaths);
 }
 
 int ScriptedDialogs::CountTitled(const QString& title) const {

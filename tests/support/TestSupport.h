@@ -36,6 +36,9 @@ public:
                      MsgIcon icon) override;
     QString InputBox(const QString& prompt, const QString& title,
                      const QString& defaultText) override;
+    std::deque<QString> savePaths; // answers of file dialogs; when empty: cancelled
+    QString SaveFileName(const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
     int CountTitled(const QString& title) const;
 };
 
