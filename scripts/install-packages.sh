@@ -12,6 +12,8 @@ packages=(
   librsvg2-bin xdotool dpkg-dev libglib2.0-bin
   # preferences window: the web views, and the MIME database the registration uses
   qt6-webengine-dev shared-mime-info
+  # the accessibility test: the desktop's accessibility bus and a client that reads it
+  at-spi2-core python3-pyatspi
   # fuzz targets (scripts/fuzz.sh)
   clang libclang-rt-14-dev libfuzzer-14-dev
 )

@@ -5,12 +5,24 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
+namespace {
+constexpr qint64 kSeekStepMs = 5000; // Left and Right
+} // namespace
+
 PlayerKeys::PlayerKeys(PlayerActions& actions) : actions_(actions) {
     // A text box takes Space as a character (it claims the key before shortcuts see it), so
     // Space plays or pauses only elsewhere.
     Bind(QKeySequence(Qt::Key_Space), &PlayerKeys::PlayPause);
     Bind(QKeySequence(Qt::CTRL | Qt::Key_F), &PlayerKeys::FindSong);
     Bind(QKeySequence(Qt::Key_Escape), &PlayerKeys::ClosePanels);
+    // A text box or a slider keeps the arrows (they claim them before shortcuts see them).
+    Bind(QKeySequence(Qt::Key_Left), &PlayerKeys::SeekBack);
+    Bind(QKeySequence(Qt::Key_Right), &PlayerKeys::SeekOn);
+    Bind(QKeySequence(Qt::Key_Plus), &PlayerKeys::VolumeUp);
+    Bind(QKeySequence(Qt::Key_Minus), &PlayerKeys::VolumeDown);
+    Bind(QKeySequence(Qt::CTRL | Qt::Key_Q), &PlayerKeys::Quit, Qt::ApplicationShortcut);
     // The media keys work in every window of the player (the mini player, the video window, the
     // add window), not only in the main window; a message box waiting for an answer stops them.
     const Qt::ShortcutContext everywhere = Qt::ApplicationShortcut;
@@ -56,6 +68,32 @@ void PlayerKeys::Previous() {
     actions_.Previous();
 }
 
+void PlayerKeys::SeekBy(qint64 ms) {
+    if (actions_.PlaybackStatus() == PlayerActions::Status::Stopped)
+        return;
+    actions_.SeekToMs(std::clamp<qint64>(actions_.PositionMs() + ms, 0, actions_.LengthMs()));
+}
+
+void PlayerKeys::SeekBack() {
+    SeekBy(-kSeekStepMs);
+}
+
+void PlayerKeys::SeekOn() {
+    SeekBy(kSeekStepMs);
+}
+
+void PlayerKeys::VolumeUp() {
+    actions_.player().imgVolUpOver_Click();
+}
+
+void PlayerKeys::VolumeDown() {
+    actions_.player().imgVolDownOver_Click();
+}
+
+void PlayerKeys::Quit() {
+    actions_.Quit();
+}
+
 void PlayerKeys::FindSong() {
     QLineEdit* search = actions_.player().txtSearch;
     search->setFocus(Qt::ShortcutFocusReason);
@@ -79,6 +117,8 @@ void PlayerKeys::NameKeysInTooltips() {
         {&player.imgPlay, "play (Space, media key Play)"},
         {&player.imgPause, "pause (Space, media key Pause)"},
         {&player.imgStop, "stop (media key Stop)"},
+        {&player.imgVolUp, "increase volume (+)"},
+        {&player.imgVolDown, "decrease volume (-)"},
         {&player.imgBack, "cancel add (Esc)"},
         {&player.imgEditBack, "done (Esc)"},
     };

@@ -7,6 +7,8 @@
 #include "playlists/PlaylistIntake.h"
 #include "playlists/PlaylistReaders.h"
 #include "skin/ListBox.h"
+#include "skin/SkinAccess.h"
+#include "skin/SkinButton.h"
 #include "skin/frmPlayer.h"
 
 #include <QCloseEvent>
@@ -61,6 +63,7 @@ frmAdd::frmAdd(frmPlayer& player) : player_(player) {
     setFixedSize(ToPixels(6240), ToPixels(5400));
     frmPlayer::MarkOwnWindow(this);
     BuildControls();
+    MakeAccessible(this);
     tmrLoad.setInterval(100);
     connect(&tmrLoad, &QTimer::timeout, this, &frmAdd::tmrLoad_Timer);
     Load();
@@ -100,10 +103,10 @@ void frmAdd::BuildControls() {
     connect(imgAddAll.over, &SkinImage::clicked, this, &frmAdd::imgAddAllOver_Click);
     connect(imgBack.over, &SkinImage::clicked, this, &frmAdd::imgBackOver_Click);
 
-    imgCheck = new SkinImage(this, QStringLiteral("imgCheck"), TwipsRect(3120, 4200, 255, 255),
-                             QColor(0xee, 0xee, 0xee));
-    imgCheckChecked = new SkinImage(this, QStringLiteral("imgCheckChecked"),
-                                    TwipsRect(3120, 4200, 255, 255), QColor(0x4c, 0xa0, 0x4c));
+    imgCheck = new SkinButton(this, QStringLiteral("imgCheck"), TwipsRect(3120, 4200, 255, 255),
+                              QColor(0xee, 0xee, 0xee));
+    imgCheckChecked = new SkinButton(this, QStringLiteral("imgCheckChecked"),
+                                     TwipsRect(3120, 4200, 255, 255), QColor(0x4c, 0xa0, 0x4c));
     connect(imgCheck, &SkinImage::clicked, this, [this] {
         imgCheck->hide();
         imgCheckChecked->show();

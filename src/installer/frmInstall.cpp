@@ -57,6 +57,7 @@ frmInstall::frmInstall(InstallDialogs& dialogs_, const QString& ownFolder_)
     Label1 = new QLabel(QStringLiteral("Install to:"), this);
     txtPath = new QLineEdit(this);
     txtPath->setObjectName(QStringLiteral("txtPath"));
+    txtPath->setAccessibleName(QStringLiteral("Install to")); // what screen readers say
     chkDesktop = new QCheckBox(QStringLiteral("Place shortcut on desktop"), this);
     chkDesktop->setChecked(true);
     cmdInstall = new QPushButton(QStringLiteral("Install"), this);
@@ -65,6 +66,7 @@ frmInstall::frmInstall(InstallDialogs& dialogs_, const QString& ownFolder_)
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     Picture1 = new QFrame(this);
     Picture1->setFrameShape(QFrame::Box);
+    Picture1->setAccessibleName(QStringLiteral("Install progress"));
     Picture1->setFixedSize(kBarPixels + 2, 14);
     lblProgress = new QLabel(Picture1);
     lblProgress->setAutoFillBackground(true);

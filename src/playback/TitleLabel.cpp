@@ -24,6 +24,8 @@ const QPixmap& TitleLabel::Picture(qreal ratio) {
         painter.setFont(font());
         style()->drawItemText(&painter, rect(), static_cast<int>(alignment()), palette(),
                               isEnabled(), text(), foregroundRole());
+        if (pictureText_ != text() && parentWidget())
+            parentWidget()->setAccessibleName(text()); // screen readers announce the new title
         pictureText_ = text();
     }
     return picture_;

@@ -1,6 +1,7 @@
 #include "playback/frmVideo.h"
 
 #include "skin/ListBox.h"
+#include "skin/SkinAccess.h"
 #include "skin/SkinImage.h"
 #include "skin/frmPlayer.h"
 
@@ -21,6 +22,7 @@ frmVideo::frmVideo(frmPlayer& player) : player_(player) {
     imgPic->setObjectName(QStringLiteral("imgPic"));
     imgPic->setScaledContents(true);
     imgPic->hide();
+    MakeAccessible(this);
     // The media service draws into this window by its id: it must exist before the first open.
     winId();
 }

@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "core/Version.h"
 #include "prefs/WebPane.h"
+#include "skin/SkinAccess.h"
 #include "skin/SkinImage.h"
 #include "skin/frmPlayer.h"
 
@@ -93,6 +94,7 @@ frmInfo::frmInfo(frmPlayer& player)
     BuildPlaylistsPage();
     BuildDefaultPage();
     hideallframes();
+    MakeAccessible(this);
 }
 
 void frmInfo::BuildPageButtons() {

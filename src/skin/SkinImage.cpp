@@ -1,6 +1,7 @@
 #include "skin/SkinImage.h"
 
 #include "skin/SkinArt.h"
+#include "skin/SkinButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,10 +118,11 @@ bool FillWithSkinArt(QWidget* widget) {
 
 ImagePair MakeImagePair(QWidget* parent, const QString& name, const QRect& twips,
                         const QString& tooltip, const QColor& face) {
-    ImagePair pair;
-    pair.normal = new SkinImage(parent, name, twips, face, tooltip);
-    pair.over =
-        new SkinImage(parent, name + QStringLiteral("Over"), twips, face.lighter(140), tooltip);
-    pair.over->hide();
-    return pair;
+    auto* normal = new SkinButton(parent, name, twips, face, tooltip);
+    auto* over =
+        new SkinButton(parent, name + QStringLiteral("Over"), twips, face.lighter(140), tooltip);
+    normal->SetPartner(over);
+    over->SetPartner(normal);
+    over->hide();
+    return ImagePair{normal, over};
 }

@@ -59,8 +59,8 @@ struct ImagePair {
     }
     // Back to normal (or both hidden when the pair is not the shown half of a toggle).
     void Restore(bool visible = true) {
+        normal->setVisible(visible); // first, so that a focused Over image hands its focus on
         over->hide();
-        normal->setVisible(visible);
     }
 };
 

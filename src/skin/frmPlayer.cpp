@@ -1,5 +1,7 @@
 #include "skin/frmPlayer.h"
 
+#include "desktop/PlayerActions.h"
+#include "desktop/PlayerSliders.h"
 #include "import/FileListBox.h"
 #include "import/frmAdd.h"
 #include "playback/frmVideo.h"
@@ -10,6 +12,7 @@
 #include "browser/ListNames.h"
 #include "playback/ScaledBox.h"
 #include "skin/ListBox.h"
+#include "skin/SkinAccess.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,6 +48,8 @@ frmPlayer::frmPlayer(PlayerServices services)
     UseSkinColours(this);
     BuildControls();
     BuildButtons();
+    MakePlayerSliders(PlayerActions(*this));
+    MakeAccessible(this);
     Timer1.setInterval(100);
     tmrPlay.setInterval(TickPlan::kStepMs);
     tmrPlay.setSingleShot(true); // each wake sets the next (tmrPlay_Due)

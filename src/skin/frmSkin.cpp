@@ -2,6 +2,7 @@
 
 #include "skin/CreditLabel.h"
 #include "skin/ListBox.h"
+#include "skin/SkinAccess.h"
 #include "skin/frmPlayer.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ frmSkin::frmSkin(frmPlayer& player) : player_(player) {
     UseSkinColours(this);
     setMouseTracking(true);
     BuildControls();
+    MakeAccessible(this);
     Form_Load();
 }
 
