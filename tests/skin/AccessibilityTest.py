@@ -114,6 +114,8 @@ class MainWindowAccess(unittest.TestCase):
     def end_all(cls):
         for process in reversed(cls.processes):
             end_group(process)
+            if process.stdout:
+                process.stdout.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     @classmethod
@@ -258,6 +260,12 @@ class MainWindowAccess(unittest.TestCase):
         position = wait_for(lambda: {s.name: s for s in self.shown(("slider",))}["Song position"],
                             5, "the position slider")
         wait_for(lambda: position.queryValue().maximumValue >= 29, 5, "the song's length")
+        # Right and Left seek 5 s from the track list.
+        start = position.queryValue().currentValue
+        key("Right")
+        wait_for(lambda: position.queryValue().currentValue >= start + 4.5, 5, "5 s on")
+        key("Left")
+        wait_for(lambda: position.queryValue().currentValue < start + 4.5, 5, "5 s back")
         # Space on the focused Pause button pauses; the focus stays on the button in its place.
         pause.queryComponent().grabFocus()
         wait_for(lambda: self.focused([pause]), 5, "the Pause button's focus")
@@ -265,6 +273,45 @@ class MainWindowAccess(unittest.TestCase):
         play = wait_for(lambda: self.named(self.window, "push button", "Play"), 5,
                         "Play in Pause's place")
         wait_for(lambda: self.focused([play]), 5, "the focus on Play")
+
+    def slider(self, name):
+        return wait_for(lambda: {s.name: s for s in self.shown(("slider",))}[name], 5, name)
+
+    def test_sliders_and_volume_keys_run_the_clicks(self):
+        volume = self.slider("Volume")
+        volume.queryComponent().grabFocus()
+        wait_for(lambda: self.focused([volume]), 5, "the volume slider's focus")
+        value = lambda: volume.queryValue().currentValue
+        key("End")
+        wait_for(lambda: value() == 100, 5, "full volume")
+        key("Left", "Page_Down")
+        wait_for(lambda: abs(value() - 75) < 1, 5, "the volume down by a step and a page")
+        key("Home")
+        wait_for(lambda: value() == 0, 5, "no volume")
+        # + and - are the volume buttons' clicks, wherever no text box or slider has the focus.
+        self.focus_search_box()
+        key("Tab")  # the mini player's button
+        key("plus")
+        wait_for(lambda: value() > 0, 5, "the volume up after +")
+        raised = value()
+        key("minus")
+        wait_for(lambda: value() < raised, 5, "the volume down after -")
+        speed = self.slider("Song speed")
+        speed.queryComponent().grabFocus()
+        wait_for(lambda: self.focused([speed]), 5, "the speed slider's focus")
+        before = speed.queryValue().currentValue
+        key("Right")
+        wait_for(lambda: abs(speed.queryValue().currentValue - before - 0.05) < 0.01, 5,
+                 "the speed up by a step")
+        key("Left")
+        wait_for(lambda: abs(speed.queryValue().currentValue - before) < 0.01, 5,
+                 "the speed back")
+
+    # Runs last (the names run in order): the player ends.
+    def test_zz_ctrl_q_quits(self):
+        self.focus_search_box()
+        key("ctrl+q")
+        self.player.wait(10)
 
 
 if __name__ == "__main__":
