@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 
@@ -58,8 +59,8 @@ constexpr ButtonName kButtons[] = {
     {"frmPlayer", "imgDeletePlayList", "Delete playlist"},
     {"frmPlayer", "imgSave", "Save playlist"},
     {"frmPlayer", "imgEditBack", "Done"},
-    {"frmSkin", "imgPlay", "Play", Kind::Push, false, "play (Space)"},
-    {"frmSkin", "imgPause", "Pause", Kind::Push, false, "pause (Space)"},
+    {"frmSkin", "imgPlay", "Play", Kind::Push, false, "play"},
+    {"frmSkin", "imgPause", "Pause", Kind::Push, false, "pause"},
     {"frmSkin", "imgStop", "Stop", Kind::Push, false, "stop"},
     {"frmSkin", "imgFullScreen", "Normal view", Kind::Push, false, "back to normal view"},
     {"frmAdd", "imgAdd", "Add file"},
@@ -69,11 +70,15 @@ constexpr ButtonName kButtons[] = {
     {"frmAdd", "imgCheckChecked", "Hide this dialog after adding a folder", Kind::Check, true},
 };
 
+// On Linux the toolkit reads a drop-down's name as its text and its label from its caption (the
+// label whose buddy it is), so drop-downs name their caption; those without one carry their name
+// as description.
 struct ControlName {
     const char* window;
     const char* control;
     const char* name;
     const char* description = nullptr;
+    const char* caption = nullptr; // the label's object name
 };
 constexpr ControlName kControls[] = {
     {"frmPlayer", "txtSearch", "Search"},
@@ -82,7 +87,7 @@ constexpr ControlName kControls[] = {
     {"frmPlayer", "lstTracks", "Tracks", "Enter plays the selected track"},
     {"frmPlayer", "lstCuedSongs", "Cued songs"},
     {"frmPlayer", "File1", "Background videos"},
-    {"frmPlayer", "cmbArtist", "Artist"},
+    {"frmPlayer", "cmbArtist", "Artist", nullptr, "Label1"},
     {"frmPlayer", "txtSongToAdd", "Title"},
     {"frmPlayer", "lstAddToPlaylist", "Add to playlist"},
     {"frmPlayer", "lstEditPlayList", "Edit playlist"},
@@ -92,13 +97,13 @@ constexpr ControlName kControls[] = {
     {"frmPlayer", "txtEditTitle", "Title"},
     {"frmPlayer", "lblRunningTime", nullptr, "running time"},
     {"frmPlayer", "picTrackTitle", nullptr, "now playing"},
-    {"frmSkin", "cmbPlayLists", "Playlists"},
-    {"frmSkin", "cmbArtists", "Artists"},
-    {"frmSkin", "cmbTracks", "Tracks"},
-    {"frmAdd", "Drive1", "Drive"},
+    {"frmSkin", "cmbPlayLists", "Playlists", nullptr, "Label1"},
+    {"frmSkin", "cmbArtists", "Artists", nullptr, "Label2"},
+    {"frmSkin", "cmbTracks", "Tracks", nullptr, "Label3"},
+    {"frmAdd", "Drive1", "Drive", "drive"},
     {"frmAdd", "Dir1", "Folders"},
     {"frmAdd", "File1", "Files"},
-    {"frmAdd", "cmbPattern", "File types"},
+    {"frmAdd", "cmbPattern", "File types", "file types"},
     {"frmAdd", "progress", "Import progress"},
     {"frmInfo", "webPlaylists", "Playlists page"},
     {"frmInfo", "webInterest", "Interest page"},
@@ -391,6 +396,9 @@ void MakeAccessible(QWidget* window) {
             control->setAccessibleName(QString::fromUtf8(entry.name));
         if (entry.description)
             control->setAccessibleDescription(QString::fromUtf8(entry.description));
+        if (entry.caption)
+            if (auto* label = window->findChild<QLabel*>(QLatin1String(entry.caption)))
+                label->setBuddy(control);
     }
     for (const ControlName& entry : kArt)
         if (window->objectName() == QLatin1String(entry.window))

@@ -6,10 +6,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+namespace {
+// The keys that press a focused button.
 bool IsActivationKey(int key) {
     return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
            key == Qt::Key_Select;
 }
+} // namespace
 
 SkinButton::SkinButton(QWidget* parent, const QString& name, const QRect& twips, const QColor& face,
                        const QString& tooltip)

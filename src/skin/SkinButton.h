@@ -42,6 +42,3 @@ private:
     SkinButton* ShownInPlace() const;
     QPointer<SkinButton> partner_;
 };
-
-// Whether Space and Enter activate a focused widget of this kind.
-bool IsActivationKey(int key);

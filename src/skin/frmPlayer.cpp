@@ -396,6 +396,7 @@ void frmPlayer::imgBrowseOver_Click() {
 // in its lists and nothing is played or listed.
 void frmPlayer::imgSkinOver_Click() {
     skin_->show();
+    skin_->NoMouseOvers(); // Play or Pause as the song is, not both: Tab passes over the other
     skin_->cmbArtists->setEditText(lstArtist->ListIndex() >= 0 ? lstArtist->Text() : kAllArtists);
     skin_->cmbPlayLists->setEditText(lstPlayLists->ListIndex() >= 0 ? lstPlayLists->Text()
                                                                     : kAllMedia);

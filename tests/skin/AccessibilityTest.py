@@ -89,23 +89,38 @@ class MainWindowAccess(unittest.TestCase):
                                           "--launch-immediately"], env=env))
         os.environ.update(env)
 
+        def launcher_ready():
+            return subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                 "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                 "org.a11y.Bus"], capture_output=True, text=True, timeout=5).stdout.startswith(
+                     "(true")
+        wait_for(launcher_ready, 10, "the accessibility bus launcher")
+
         player_env = dict(env, QT_QPA_PLATFORM="xcb", QT_ACCESSIBILITY="1",
                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", JUKORA_PROGRAM_FOLDER=cls.folder,
                           JUKORA_MPV_OPTIONS="ao=null vo=null",
                           JUKORA_WEB_HOST="/nonexistent/jukora-web")
         player_env.update({k: v for k, v in (a.split("=", 1) for a in sys.argv[1:] if "=" in a)})
-        cls.player = start_group([PLAYER], env=player_env, stdout=None, stderr=None)
+        cls.log = open(os.path.join(cls.folder, "player.log"), "w")
+        cls.player = start_group([PLAYER], env=player_env, stdout=cls.log,
+                                 stderr=subprocess.STDOUT)
         cls.processes.append(cls.player)
 
         import pyatspi  # after the bus address is set: it connects on import
         cls.pyatspi = pyatspi
-        cls.app = wait_for(cls.find_app, 20, "the player on the accessibility bus")
+        try:
+            cls.app = wait_for(cls.find_app, 20, "the player on the accessibility bus")
+        except AssertionError:
+            cls.log.flush()
+            with open(cls.log.name) as log:
+                sys.stderr.write("The player said:\n" + log.read()[-4000:])
+            raise
         cls.window = wait_for(lambda: cls.find(cls.app, lambda o: o.getRoleName() in (
             "frame", "window") and o.name.startswith("Jukora - V")), 20, "the main window")
         wait_for(lambda: cls.named(cls.window, "list", "Tracks") is not None, 10, "the lists")
         # No window manager runs: the window gets the keyboard from xdotool.
-        subprocess.run(["xdotool", "search", "--sync", "--pid", str(cls.player.pid), "--name",
-                        "^Jukora - V", "windowfocus", "--sync"], check=True, timeout=20)
+        cls.focus_main_window()
         # The lists fill just after the window is up.
         wait_for(lambda: cls.named(cls.window, "list", "Tracks").childCount >= 2, 10,
                  "the two songs in the track list")
@@ -116,7 +131,16 @@ class MainWindowAccess(unittest.TestCase):
             end_group(process)
             if process.stdout:
                 process.stdout.close()
+        if getattr(cls, "log", None):
+            cls.log.close()
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+    # The shown one of the main window and the mini player (they share their title) takes the
+    # keyboard, as a window manager would give it.
+    @classmethod
+    def focus_main_window(cls):
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Jukora - V",
+                        "windowfocus", "--sync"], check=True, timeout=20)
 
     @classmethod
     def find_app(cls):
@@ -202,6 +226,30 @@ class MainWindowAccess(unittest.TestCase):
                            5, "repeat %s" % ("on" if checked else "off"))
             self.assertEqual(len(now), 1)
             wait_for(lambda: self.focused(now), 5, "the focus on the repeat button")
+
+    def test_mini_player_by_keys(self):
+        self.focus_search_box()
+        key("Tab", "space")  # the mini player's button
+        mini = wait_for(lambda: [w for w in self.app if w is not None and
+                                 w.getState().contains(self.pyatspi.STATE_SHOWING)], 5,
+                        "the mini player")
+        self.assertEqual(len(mini), 1, "the main window hides")
+        mini = mini[0]
+        buttons = sorted(b.name for b in self.walk(mini) if b.getRoleName() in BUTTON_ROLES)
+        self.assertEqual(buttons, ["Normal view", "Play", "Stop"])
+        # A drop-down reads its entry as its name and its caption as its label.
+        labels = sorted(r.getTarget(0).name for o in self.walk(mini)
+                        if o.getRoleName() == "combo box" for r in o.getRelationSet()
+                        if r.getRelationType() == self.pyatspi.RELATION_LABELLED_BY)
+        self.assertEqual(labels, ["Artists:", "Playlists:", "Tracks:"])
+        self.focus_main_window()
+        normal_view = self.named(mini, "push button", "Normal view")
+        normal_view.queryComponent().grabFocus()
+        wait_for(lambda: self.focused([normal_view]), 5, "the Normal view button's focus")
+        key("Return")
+        wait_for(lambda: self.window.getState().contains(self.pyatspi.STATE_SHOWING), 5,
+                 "the main window back")
+        self.focus_main_window()
 
     def test_no_nameless_image_or_button_is_shown(self):
         nameless = [(o.getRoleName(), o.getIndexInParent()) for o in self.walk(self.window)
