@@ -112,26 +112,16 @@ constexpr ControlName kControls[] = {
 };
 
 // The order Tab takes through a window: in the main window the top row, the panels over the
-// lists, the lists, the side column, the video buttons, the cue row and the transport.
+// lists, the lists, the side column, the video buttons, the cue row and the transport. A window's
+// first control has the focus when it opens (the main window's search box), so the top row's
+// buttons before it close the round.
 struct TabOrder {
     const char* window;
     const char* controls[80]; // ends at the first null
 };
 constexpr TabOrder kTabOrders[] = {
     {"frmPlayer",
-     {"imgFiles",
-      "imgFilesOver",
-      "imgNew",
-      "imgNewOver",
-      "imgEdit",
-      "imgEditOver",
-      "imgnorepeat",
-      "imgnorepeatOver",
-      "imgrepeat",
-      "imgrepeatOver",
-      "imgInfo",
-      "imgInfoOver",
-      "txtSearch",
+     {"txtSearch",
       "imgSkin",
       "imgSkinOver",
       "cmbArtist",
@@ -193,7 +183,19 @@ constexpr TabOrder kTabOrders[] = {
       "lblVol",
       "imgVolUp",
       "imgVolUpOver",
-      "picSongProgress"}},
+      "picSongProgress",
+      "imgFiles",
+      "imgFilesOver",
+      "imgNew",
+      "imgNewOver",
+      "imgEdit",
+      "imgEditOver",
+      "imgnorepeat",
+      "imgnorepeatOver",
+      "imgrepeat",
+      "imgrepeatOver",
+      "imgInfo",
+      "imgInfoOver"}},
     {"frmSkin",
      {"cmbPlayLists", "cmbArtists", "imgFullScreen", "imgFullScreenOver", "cmbTracks", "imgPlay",
       "imgPlayOver", "imgPause", "imgPauseOver", "imgStop", "imgStopOver"}},

@@ -124,6 +124,8 @@ class MainWindowAccess(unittest.TestCase):
         # The lists fill just after the window is up.
         wait_for(lambda: cls.named(cls.window, "list", "Tracks").childCount >= 2, 10,
                  "the two songs in the track list")
+        cls.focused_at_start = [(o.getRoleName(), o.name) for o in cls.walk(cls.window)
+                                if o.getState().contains(cls.pyatspi.STATE_FOCUSED)]
 
     @classmethod
     def end_all(cls):
@@ -192,6 +194,9 @@ class MainWindowAccess(unittest.TestCase):
         search.queryComponent().grabFocus()
         wait_for(lambda: self.focused([search]), 5, "the search box's focus")
         return search
+
+    def test_the_search_box_has_the_focus_at_start(self):
+        self.assertEqual(self.focused_at_start, [("text", "Search")])
 
     def test_buttons_are_named_focusable_push_buttons(self):
         buttons = self.shown(BUTTON_ROLES)
