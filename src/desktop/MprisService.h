@@ -100,7 +100,7 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Jukora"); }
-    QString DesktopEntry() const { return QStringLiteral("jukora"); }
+    QString DesktopEntry() const { return QStringLiteral("example.orvane.Jukora"); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const;
 
