@@ -86,7 +86,9 @@ UninstallResult Uninstall(bool removeLibrary) {
         else
             remaining << folder;
     }
-    record.folders = remaining;
+    // Once nothing of the installer's is left, folders that hold other things are no longer its
+    // business, and the record is not written again.
+    record.folders = onlyFolders ? QStringList() : remaining;
     if (!record.Save())
         result.failed << InstallRecord::Path();
     if (record.IsEmpty()) // the record's own folder, when nothing else is in it

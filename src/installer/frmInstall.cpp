@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 const QString kTitle = QStringLiteral("Jukora 2 - Install");
 const QString kProgram = QStringLiteral("Jukora");
@@ -142,7 +144,11 @@ frmInstall::RunEnd frmInstall::InstallRun() {
     if (walked != RunEnd::Done)
         return walked;
     installFolder = path;
+    // The record is written once the folders are made: it lies in the data folder, which may be
+    // one of them.
     record = InstallRecord::Load();
+    for (const QString& folder : std::exchange(foldersMade, {}))
+        record.Add(InstallRecord::Kind::Folder, folder);
     record.Add(InstallRecord::Kind::Library, installFolder);
     if (!CopyFile(kProgram) || !CopyFile(kWebHost))
         return Fail(4);
@@ -195,7 +201,7 @@ bool frmInstall::MakeDirectory(const QString& thepath) {
         return true;
     if (!QDir().mkdir(thepath))
         return false;
-    InstallRecord::Load().Add(InstallRecord::Kind::Folder, thepath);
+    foldersMade << thepath;
     DirsCreated = true;
     emit folderMade(thepath);
     return true;
@@ -231,7 +237,9 @@ bool frmInstall::CopyFile(const QString& FileName) {
             return true;
         });
     }
-    return CopyIntoPlace(ownFolder + u'/' + FileName, F + FileName) && Placed(F + FileName);
+    // The library is the user's from now on: the record names it only as the install folder's.
+    return CopyIntoPlace(ownFolder + u'/' + FileName, F + FileName) &&
+           (FileName == kLibrary || Placed(F + FileName));
 }
 
 bool frmInstall::Placed(const QString& file) {

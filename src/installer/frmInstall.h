@@ -75,8 +75,9 @@ private:
 
     InstallDialogs& dialogs;
     const QString ownFolder;
-    QString installFolder; // the install folder of the last run, ending in "/"
-    InstallRecord record;  // what this and earlier installs put in place
+    QString installFolder;   // the install folder of the last run, ending in "/"
+    InstallRecord record;    // what this and earlier installs put in place
+    QStringList foldersMade; // by this install's walk, until they go into the record
     bool DirsCreated = false;
     int progressWidth = 0;
 };

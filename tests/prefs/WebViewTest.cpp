@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -162,6 +163,28 @@ TEST(WebView, AHostThatCannotShowPagesIsReportedInThePanesNotFatal) {
         EXPECT_TRUE(
             problem.startsWith(QStringLiteral("the web host /nonexistent/jukora-web could not")))
             << problem.toStdString();
+    }
+    {
+        // The host's libraries are missing (the web engine is not installed): the loader ends
+        // it with 127 before it is ready.
+        QTemporaryDir folder;
+        const QString stub = folder.filePath(QStringLiteral("jukora-web"));
+        QFile script(stub);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 127\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        const EnvironmentSetting missing("JUKORA_WEB_HOST", stub.toUtf8());
+        QString problem;
+        WebViewMaker* host = LoadWebEngine(&problem);
+        ASSERT_NE(host, nullptr) << problem.toStdString();
+        WebPane pane(nullptr, QStringLiteral("webTest"));
+        pane.Attach(*host);
+        EXPECT_TRUE(RunEventsUntil(10000, [&] { return !pane.Notice().isEmpty(); }));
+        EXPECT_EQ(pane.Notice(), QStringLiteral("Web pages cannot be shown here: the web engine "
+                                                "is not installed (Debian package "
+                                                "libqt6webenginewidgets6)."));
+        delete dynamic_cast<WebHost*>(host);
     }
     const EnvironmentSetting hostFile("JUKORA_WEB_HOST", JUKORA_WEB_HOST_FILE);
     {
