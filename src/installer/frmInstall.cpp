@@ -1,5 +1,7 @@
 #include "installer/frmInstall.h"
 
+#include "core/Version.h"
+
 #include "installer/InstallDialogs.h"
 #include "installer/InstallFiles.h"
 #include "installer/InstallPlaces.h"
@@ -263,7 +265,8 @@ bool frmInstall::MakeLaunchers() {
         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     // The applications menu lists Jukora and offers it for its media types; it does not make it
     // the default for any of them.
-    const QString menuEntry = ApplicationsFolder() + QStringLiteral("/jukora.desktop");
+    const QString menuEntry =
+        ApplicationsFolder() + u'/' + QLatin1String(kApplicationId) + QStringLiteral(".desktop");
     if (!QDir().mkpath(ApplicationsFolder()) ||
         !WriteIntoPlace(menuEntry, DesktopEntry(program, iconName, true), kLauncherMode) ||
         !Placed(menuEntry))

@@ -287,8 +287,8 @@ TEST(Installer, WithoutTheShortcutTheLastStepsReadFinishingInstallation) {
                               QStringLiteral("Finishing Installation")));
     EXPECT_FALSE(QFileInfo::exists(setup.home + QStringLiteral("/Desktop/Jukora.desktop")));
     // The applications menu lists Jukora either way.
-    EXPECT_TRUE(QFileInfo::exists(setup.home +
-                                  QStringLiteral("/.local/share/applications/jukora.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(
+        setup.home + QStringLiteral("/.local/share/applications/example.orvane.Jukora.desktop")));
 }
 
 TEST(Installer, AMissingSourceFileStopsAtTheProgramCopyAndLeavesNothingHalfWritten) {
@@ -364,8 +364,15 @@ TEST(Installer, TheDesktopLauncherRunsTheInstalledPlayerFromAFolderWithBlanks) {
     EXPECT_EQ(Read(started), (F + QStringLiteral("Jukora")).toUtf8());
 
     // The menu entry offers Jukora for its media types without making it the default.
-    const QString menu = setup.home + QStringLiteral("/.local/share/applications/jukora.desktop");
+    const QString menu =
+        setup.home + QStringLiteral("/.local/share/applications/example.orvane.Jukora.desktop");
+    // The same types as the Debian package's menu entry.
+    const auto types = [](const QByteArray& text) {
+        const qsizetype at = text.indexOf("\nMimeType=");
+        return at < 0 ? QByteArray() : text.mid(at, text.indexOf('\n', at + 1) - at);
+    };
     EXPECT_TRUE(Read(menu).contains("\nMimeType=audio/mpeg;")) << Read(menu).constData();
+    EXPECT_EQ(types(Read(menu)), types(Read(QStringLiteral(JUKORA_PACKAGED_MENU_ENTRY))));
     EXPECT_TRUE(Read(menu).contains(" %f\n"));
     QFile::remove(started);
     ASSERT_TRUE(Launch(menu));
@@ -446,7 +453,8 @@ TEST(Uninstaller, RemovesWhatWasInstalledTwiceAndKeepsTheLibrary) {
     const QStringList placed = {F + QStringLiteral("Jukora"),
                                 F + QStringLiteral("jukora-web"),
                                 setup.SystemFolder() + QStringLiteral("/KorvexX2.OCX"),
-                                data + QStringLiteral("/applications/jukora.desktop"),
+                                data +
+                                    QStringLiteral("/applications/example.orvane.Jukora.desktop"),
                                 setup.home + QStringLiteral("/Desktop/Jukora.desktop"),
                                 data + QStringLiteral("/icons/hicolor/scalable/apps/jukora.svg")};
     for (const QString& path : placed)
