@@ -220,7 +220,7 @@ bool frmInstall::CopyFile(const QString& FileName) {
         const QString S = SystemFolder();
         if (FileExists(S + u'/' + name))
             return true; // not the installer's: the uninstaller leaves it
-        return QDir().mkpath(S) && CopyIntoPlace(ownFolder + u'/' + name, S + u'/' + name) &&
+        return MakeFolders(S) && CopyIntoPlace(ownFolder + u'/' + name, S + u'/' + name) &&
                Placed(S + u'/' + name);
     }
     if (FileName == kLibrary && FileExists(F + FileName)) {
@@ -244,6 +244,18 @@ bool frmInstall::CopyFile(const QString& FileName) {
            (FileName == kLibrary || Placed(F + FileName));
 }
 
+bool frmInstall::MakeFolders(const QString& path) {
+    QStringList missing;
+    for (QFileInfo level(QDir::cleanPath(path)); !level.exists() && !level.isRoot();
+         level = QFileInfo(level.absolutePath()))
+        missing.prepend(level.absoluteFilePath());
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString& folder : std::as_const(missing))
+        record.Add(InstallRecord::Kind::Folder, folder);
+    return true;
+}
+
 bool frmInstall::Placed(const QString& file) {
     record.Add(InstallRecord::Kind::File, file);
     return true;
@@ -254,7 +266,7 @@ bool frmInstall::MakeLaunchers() {
     bool placed = true;
     QFile icon(QStringLiteral(":/jukora.svg"));
     const bool iconPlaced =
-        icon.open(QIODevice::ReadOnly) && QDir().mkpath(QFileInfo(IconFile()).absolutePath()) &&
+        icon.open(QIODevice::ReadOnly) && MakeFolders(QFileInfo(IconFile()).absolutePath()) &&
         WriteIntoPlace(IconFile(), icon.readAll(),
                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (iconPlaced)
@@ -267,14 +279,14 @@ bool frmInstall::MakeLaunchers() {
     // the default for any of them.
     const QString menuEntry =
         ApplicationsFolder() + u'/' + QLatin1String(kApplicationId) + QStringLiteral(".desktop");
-    if (!QDir().mkpath(ApplicationsFolder()) ||
+    if (!MakeFolders(ApplicationsFolder()) ||
         !WriteIntoPlace(menuEntry, DesktopEntry(program, iconName, true), kLauncherMode) ||
         !Placed(menuEntry))
         dialogs.MsgBox(QStringLiteral("Jukora could not be added to the applications menu."),
                        BoxButtons::Ok, kTitle, BoxIcon::None);
     if (chkDesktop->isChecked()) {
         const QString launcher = DesktopFolder() + QStringLiteral("/Jukora.desktop");
-        placed = QDir().mkpath(DesktopFolder()) &&
+        placed = MakeFolders(DesktopFolder()) &&
                  WriteIntoPlace(launcher, DesktopEntry(program, iconName, false), kLauncherMode);
         if (placed && Placed(launcher))
             MarkTrusted(launcher);

@@ -70,6 +70,8 @@ private:
     void SetProgressWidth(int width);
     void ShowStatus(const QString& text);
     void StartPlayer();
+    // Makes the folder with its missing parents, noting each one made in the record.
+    bool MakeFolders(const QString& path);
     // Notes a file the installer put in place in its record; true.
     bool Placed(const QString& file);
 

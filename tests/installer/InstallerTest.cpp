@@ -470,6 +470,9 @@ TEST(Uninstaller, RemovesWhatWasInstalledTwiceAndKeepsTheLibrary) {
     EXPECT_EQ(Read(F + QStringLiteral("dbMedia.mdb")), kNewLibrary);
     EXPECT_EQ(Read(F + QStringLiteral("PlayLists/Mine.m3u")), "a playlist of the user's");
     EXPECT_TRUE(said.contains(QStringLiteral("kept ") + F + QStringLiteral("dbMedia.mdb")));
+    // The folders made for the launchers go with them once empty.
+    EXPECT_FALSE(QFileInfo::exists(setup.home + QStringLiteral("/Desktop")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/icons")));
 
     std::tie(code, said) = setup.Terminal({QStringLiteral("--uninstall")});
     EXPECT_EQ(code, 0) << said.toStdString();
