@@ -208,26 +208,30 @@ TEST(PlayerProgram, AMissingFileIsReportedByNameAndNothingIsAdded) {
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), QStringList{QStringLiteral("0")});
 }
 
-TEST(PlayerProgram, RelativeAndSeveralPathsAreStoredAbsolute) {
+// After "--", a name that begins with "-" is a file too.
+TEST(PlayerProgram, RelativeSeveralAndDashedPathsAreStoredAbsolute) {
     ProgramFolderFixture folder;
     ProgramFolderFixture work(false);
     MakeFile(work.File(QStringLiteral("A Band - First.mp3")));
     MakeFile(work.File(QStringLiteral("A Band - Second.mp3")));
+    MakeFile(work.File(QStringLiteral("-x.mp3")));
     QProcess player;
     player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
     player.setWorkingDirectory(work.Path());
     player.start(QStringLiteral(JUKORA_PLAYER_BINARY),
-                 {QStringLiteral("A Band - First.mp3"), QStringLiteral("./A Band - Second.mp3")});
+                 {QStringLiteral("--"), QStringLiteral("A Band - First.mp3"),
+                  QStringLiteral("./A Band - Second.mp3"), QStringLiteral("-x.mp3")});
     ASSERT_TRUE(player.waitForStarted(5000));
     const bool stored = WaitFor(
-        [&] { return folder.Rows("SELECT count(*) FROM tblSong").value(0) == QLatin1String("2"); },
+        [&] { return folder.Rows("SELECT count(*) FROM tblSong").value(0) == QLatin1String("3"); },
         15000);
     player.kill();
     player.waitForFinished(5000);
     ASSERT_TRUE(stored) << player.readAllStandardError().toStdString();
     EXPECT_EQ(folder.Rows("SELECT filepath FROM tblSong ORDER BY songid"),
               (QStringList{work.File(QStringLiteral("A Band - First.mp3")),
-                           work.File(QStringLiteral("A Band - Second.mp3"))}));
+                           work.File(QStringLiteral("A Band - Second.mp3")),
+                           work.File(QStringLiteral("-x.mp3"))}));
 }
 
 // A file whose name holds a double quote would be stored but could never play: it is refused
@@ -301,23 +305,4 @@ TEST(PlayerProgram, HelpVersionAndUnknownOptionsAreAnsweredWithoutADisplay) {
             << refused.err.toStdString();
     }
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), QStringList{QStringLiteral("0")});
-}
-
-TEST(PlayerProgram, AFileWhoseNameBeginsWithADashIsAddedAfterTheDoubleDash) {
-    ProgramFolderFixture folder;
-    ProgramFolderFixture work(false);
-    const QString dashed = MakeFile(work.File(QStringLiteral("-x.mp3")));
-    QProcess player;
-    player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
-    player.setWorkingDirectory(work.Path());
-    player.start(QStringLiteral(JUKORA_PLAYER_BINARY),
-                 {QStringLiteral("--"), QStringLiteral("-x.mp3")});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    const bool stored = WaitFor(
-        [&] { return folder.Rows("SELECT count(*) FROM tblSong").value(0) == QLatin1String("1"); },
-        15000);
-    player.kill();
-    player.waitForFinished(5000);
-    ASSERT_TRUE(stored) << player.readAllStandardError().toStdString();
-    EXPECT_EQ(folder.Rows("SELECT filepath FROM tblSong"), QStringList{dashed});
 }
