@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <algorithm>
 
@@ -28,6 +29,16 @@ bool RemoveFile(const QString& path, UninstallResult& result) {
     }
     result.removed << path;
     return true;
+}
+
+// True when a player runs from the folder: it holds the lock file there (a lock left by a player
+// that was killed is stale, and taken and dropped here).
+bool PlayerRunsFrom(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("jukora.lock"));
+    if (!QFileInfo::exists(path))
+        return false;
+    QLockFile lock(path);
+    return !lock.tryLock(0);
 }
 
 void RemoveLibrary(const QString& folder, bool removeLibrary, UninstallResult& result) {
@@ -59,6 +70,11 @@ UninstallResult Uninstall(bool removeLibrary) {
     UninstallResult result;
     InstallRecord record = InstallRecord::Load();
     result.recorded = !record.IsEmpty();
+    for (const QString& folder : std::as_const(record.libraries))
+        if (PlayerRunsFrom(folder)) {
+            result.runningFrom = folder;
+            return result;
+        }
     QStringList files;
     for (const QString& path : std::as_const(record.files))
         if (!RemoveFile(path, result))
@@ -101,6 +117,10 @@ QString UninstallReport(const UninstallResult& result) {
         return QStringLiteral("Jukora is not installed for this user by jukora-install (there is "
                               "no record %1): nothing was removed.\n")
             .arg(InstallRecord::Path());
+    if (!result.runningFrom.isEmpty())
+        return QStringLiteral("Jukora is running from %1: close it, then uninstall again. Nothing "
+                              "was removed.\n")
+            .arg(result.runningFrom);
     QString text;
     for (const QString& path : result.removed)
         text += QStringLiteral("removed %1\n").arg(path);

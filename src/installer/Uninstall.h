@@ -10,6 +10,7 @@
 
 struct UninstallResult {
     bool recorded = false; // there was a record of an install
+    QString runningFrom;   // a player runs from this install folder: nothing was removed
     QStringList removed;   // what was taken away
     QStringList gone;      // what the record named but was not there any more
     QStringList kept;      // the library and playlists left in place
@@ -17,7 +18,8 @@ struct UninstallResult {
 };
 
 // Uninstalls; with removeLibrary the library file, its journals, the cue file, PlayLists and
-// Other go too.
+// Other go too. Nothing is removed while a player runs from an install folder (it holds its lock
+// file there), since it would go on writing to the library.
 UninstallResult Uninstall(bool removeLibrary);
 
 // What Uninstall did, in lines for a person to read.

@@ -49,7 +49,7 @@ int RunFromTerminal(int argc, char** argv) {
     const QCoreApplication app(argc, argv);
     const UninstallResult result = Uninstall(removeLibrary);
     std::fputs(UninstallReport(result).toLocal8Bit().constData(), stdout);
-    return result.failed.isEmpty() ? 0 : 1;
+    return result.failed.isEmpty() && result.runningFrom.isEmpty() ? 0 : 1;
 }
 } // namespace
 

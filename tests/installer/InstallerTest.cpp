@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QResource>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -461,7 +463,16 @@ TEST(Uninstaller, RemovesWhatWasInstalledTwiceAndKeepsTheLibrary) {
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     QFile::remove(F + QStringLiteral("jukora-web")); // deleted by hand
 
+    // While a player runs from the folder (holding its lock), nothing is touched.
+    auto lock = std::make_unique<QLockFile>(F + QStringLiteral("jukora.lock"));
+    ASSERT_TRUE(lock->tryLock(0));
     auto [code, said] = setup.Terminal({QStringLiteral("--uninstall")});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("Nothing was removed"))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(F + QStringLiteral("Jukora")));
+    lock.reset();
+
+    std::tie(code, said) = setup.Terminal({QStringLiteral("--uninstall")});
     EXPECT_EQ(code, 0) << said.toStdString();
     for (const QString& path : placed)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
