@@ -10,6 +10,8 @@ packages=(
   mpv
   # installer, icon and Debian package
   librsvg2-bin xdotool dpkg-dev libglib2.0-bin
+  # the package's checks (scripts/check-package.sh)
+  lintian appstream desktop-file-utils man-db
   # preferences window: the web views, and the MIME database the registration uses
   qt6-webengine-dev shared-mime-info
   # fuzz targets (scripts/fuzz.sh)
