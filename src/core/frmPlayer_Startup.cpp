@@ -327,6 +327,7 @@ void frmPlayer::ReloadFailed(const StoreError* storeError) {
         if (AnotherCopyRunning() && !PendingHandOffTaken())
             return;
         HandleCommandLine();
+        state.StartedFromCommand = !unloaded_ && !handedIn_.files.isEmpty();
         return;
     }
     if (dialogs.MsgBox(
@@ -376,8 +377,14 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
         return false;
     }
     // A second copy hands the new song over like any library song: one player per library.
+    // This copy plays it, or queues it while something plays, as it does a library song.
+    const qint16 song = static_cast<qint16>(added);
     if (AnotherCopyRunning())
-        HandOver(static_cast<qint16>(added), FileName);
+        HandOver(song, FileName);
+    else if (KnowsSong(song) && state.songplaying)
+        CueASong(song);
+    else if (KnowsSong(song))
+        PlaySong(song, QString());
     return true;
 }
 

@@ -60,7 +60,7 @@ void frmPlayer::PlaySong(qint16 thissongID, const QString& thisfilename) {
             SendNowPlaying(songTitle, songArtist, true);
         else
             SendNowPlaying(QString(), QString(), false);
-        skin_->cmbTracks->setEditText(songTitle);
+        skin_->cmbTracks->ShowText(songTitle);
         lblTrack->setText(songArtist + QStringLiteral(" - ") + songTitle);
         lblTrack->adjustSize();
         titleStrip_->Redraw();
@@ -71,13 +71,16 @@ void frmPlayer::PlaySong(qint16 thissongID, const QString& thisfilename) {
             video::CloseAllDevices(media);
             state.PlayingOther = false;
             PlayVideo(path);
-            if (!videoOpened_) {
+            if (!videoOpened_ && !videoWithoutPictures_) {
                 ShowUnplayable(path, songArtist, songTitle);
                 return;
             }
-            unplayableRun_ = 0;
-            CountStart(thissongID);
-            return;
+            if (!videoWithoutPictures_) {
+                unplayableRun_ = 0;
+                CountStart(thissongID);
+                return;
+            }
+            state.videofile = false; // sound only: it plays as a song
         }
         if (state.LastWasVideo) {
             picSpeed->SetScaleWidth(2000);

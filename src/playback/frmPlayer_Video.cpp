@@ -59,6 +59,7 @@ void frmPlayer::PlacePlayLists(int height) {
 void frmPlayer::PlayVideo(const QString& path) {
     frmVideo* window = video();
     videoOpened_ = false;
+    videoWithoutPictures_ = false;
     state.VideoStarted = true;
     File1->hide();
     PlacePlayLists(2010);
@@ -82,6 +83,23 @@ void frmPlayer::PlayVideoFile(const QString& path) {
     state.ShowingPicture = false;
     window->imgPic->hide();
     state.typeDevice = DeviceTypeOf(path);
+    // The window exists before it shows: the file is opened into it first, so that a library
+    // file of a video type that holds no pictures (sound only) plays as a song instead, without
+    // an empty window, and ends like one.
+    Step([&] {
+        videoOpened_ =
+            video::OpenDevice(media, static_cast<qint32>(window->winId()), state.AliasName, path,
+                              state.typeDevice) == QLatin1String("Success");
+    });
+    if (videoOpened_ && !state.PlayingOther) {
+        qint32 rate = 0;
+        Step([&] { rate = video::DeviceFrameRate(media, state.AliasName); });
+        if (rate <= 0) {
+            video::CloseDevice(media, state.AliasName);
+            videoWithoutPictures_ = true;
+            return;
+        }
+    }
     if (state.firstvideo) {
         window->show();
         if (window->IsNormalState()) {
@@ -95,11 +113,6 @@ void frmPlayer::PlayVideoFile(const QString& path) {
         }
     }
     state.firstvideo = false;
-    Step([&] {
-        videoOpened_ =
-            video::OpenDevice(media, static_cast<qint32>(window->winId()), state.AliasName, path,
-                              state.typeDevice) == QLatin1String("Success");
-    });
     // A background item is muted by its caller; muted before it plays, it is never heard.
     if (state.PlayingOther)
         Step([&] { video::SetDeviceVolume(media, state.AliasName, QStringLiteral("all"), 0); });
@@ -179,6 +192,20 @@ void frmPlayer::NotVideoFile() {
 void frmPlayer::BackgroundTick() {
     if (File1->count() == 0)
         return;
+    if (!videoOpened_) {
+        // The item could not be shown (a damaged picture or video): the next one, as for a
+        // file that is not there. After a whole round of such items, none is shown.
+        if (++backgroundFailures_ > File1->count()) {
+            backgroundFailures_ = 0;
+            state.PlayingOther = false;
+            return;
+        }
+        SelectNextBackground();
+        PlaySong(0, SelectedBackgroundPath());
+        video::SetDeviceVolume(media, state.AliasName, QStringLiteral("all"), 0);
+        return;
+    }
+    backgroundFailures_ = 0;
     if (state.ShowingPicture) {
         if (++state.PictureTicks < 100)
             return;

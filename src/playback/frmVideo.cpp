@@ -37,9 +37,12 @@ void frmVideo::Unload() {
 
 void frmVideo::Form_Unload() {
     frmPlayer& p = player_;
+    const bool background = p.state.PlayingOther && !p.state.videofile;
     p.state.PlayingOther = false;
     if (p.state.videofile)
         p.imgStopOver_Click();
+    else if (background) // hidden, it would go on decoding for no one
+        video::CloseDevice(p.media, p.state.AliasName);
     p.PlacePlayLists(4545);
     p.state.firstvideo = true;
 }

@@ -151,14 +151,16 @@ TEST_F(Desktop, DroppedFilesAreHandledAsFilesOnTheCommandLine) {
     ASSERT_TRUE(DropPaths({folder.File(QStringLiteral("song2.wav"))}));
     EXPECT_TRUE(WaitFor([&] { return NowPlaying() == QStringLiteral("2"); }, 3000));
 
-    // While a song plays, a library song is queued and a new file is added (not played).
+    // While a song plays, a library song is queued, and a new file is added and queued.
     const QString fresh = folder.File(QStringLiteral("New Band - Fresh Tune.wav"));
     ASSERT_TRUE(QFile::copy(LongSongFile(), fresh));
     ASSERT_TRUE(DropPaths({folder.File(QStringLiteral("song3.wav")), fresh}));
     EXPECT_TRUE(WaitFor([&] { return SongCount() == 4; }, 3000));
     EXPECT_EQ(folder.Rows("SELECT artist, Title, filepath FROM tblSong WHERE songid = 4"),
               QStringList{QStringLiteral("New Band|Fresh Tune|") + fresh});
-    EXPECT_EQ(player->lstCuedSongs->Items(), QStringList{QStringLiteral("Band 3 - Song 3")});
+    EXPECT_EQ(
+        player->lstCuedSongs->Items(),
+        (QStringList{QStringLiteral("Band 3 - Song 3"), QStringLiteral("New Band - Fresh Tune")}));
     EXPECT_EQ(NowPlaying(), QStringLiteral("2"));
     // The lists are reloaded and show the new song.
     EXPECT_TRUE(WaitFor([&] { return player->lstTracks->ListCount() == 4; }, 3000));

@@ -102,7 +102,8 @@ TEST_F(Handed, SeveralFilesAreHandledOneByOne) {
     Load(args.join(QLatin1Char(' ')), args);
     EXPECT_TRUE(dialogs.shown.empty()) << Prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("2")); // the first plays
-    EXPECT_EQ(player->state.lstCuedSongsPath.Items(), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(player->state.lstCuedSongsPath.Items(),
+              (QStringList{QStringLiteral("4"), QStringLiteral("3")})); // the others follow
     EXPECT_EQ(folder.Rows("SELECT songid, artist, Title FROM tblSong WHERE songid = 4"),
               QStringList{QStringLiteral("4|New|One")});
 }
