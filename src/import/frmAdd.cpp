@@ -82,8 +82,13 @@ void frmAdd::BuildControls() {
     cmbPattern->setObjectName(QStringLiteral("cmbPattern"));
     cmbPattern->setEditable(true);
     PlaceTwips(cmbPattern, TwipsRect(3120, 3720, 2880, 315));
-    cmbPattern->addItems({QStringLiteral("*.mp3; *.wav; *.wma"),
-                          QStringLiteral("*.mpg; *.mpeg; *.avi; *.wmv"), QStringLiteral("*.vob")});
+    cmbPattern->addItems(
+        {QStringLiteral("*.mp3; *.wav; *.wma"), QStringLiteral("*.mpg; *.mpeg; *.avi; *.wmv"),
+         QStringLiteral("*.vob"),
+         QStringLiteral("*.flac; *.ogg; *.oga; *.opus; *.m4a; *.aac; *.mka; *.wv; *.ape; "
+                        "*.aif; *.aiff; *.mp2"),
+         QStringLiteral("*.mid; *.midi"),
+         QStringLiteral("*.mp4; *.m4v; *.mkv; *.webm; *.mov; *.ogv; *.3gp; *.ts")});
 
     imgAdd = MakeImagePair(this, QStringLiteral("imgAdd"), TwipsRect(240, 3840, 675, 675),
                            QStringLiteral("add file"), kButtonFace);
@@ -313,21 +318,23 @@ int frmAdd::addfile(const QString& ThePath, const QString& theartist, const QStr
     }
 }
 
-// The file-name rule for one file of the current folder. False when the file is not added.
-bool frmAdd::AddByFileNameRule(const QString& name) {
+// The file-name rule for one file of `folder`. False when the file is not added.
+bool frmAdd::AddByFileNameRule(const QString& folder, const QString& name) {
     if (!IsAcceptedType(name))
         return false;
-    const std::optional<SplitName> split = SplitFileName(name);
+    std::optional<SplitName> split = SplitFileName(name);
     if (!split)
         return false;
+    const QString path = folder + QLatin1Char('/') + name;
+    TakeArtistOfRippedAlbum(path, *split);
     Label1 = split->artist;
     Label2 = split->title;
-    return addfile(File1->Path() + QLatin1Char('/') + name, Label1, Label2) != 0;
+    return addfile(path, Label1, Label2) != 0;
 }
 
 void frmAdd::imgAddOver_Click() {
     try {
-        AddByFileNameRule(File1->FileName());
+        AddByFileNameRule(File1->Path(), File1->FileName());
     } catch (const StoreError& e) {
         if (e.kind() != StoreError::Kind::IdentityRange) // "library full" has said so already
             ReportNotAdded({File1->Path() + QLatin1Char('/') + File1->FileName()}, e.message());
@@ -412,7 +419,7 @@ void frmAdd::imgAddAllOver_Click() {
         File1->setCurrentRow(i);
         const QString name = File1->item(i)->text();
         try {
-            if (AddByFileNameRule(name))
+            if (AddByFileNameRule(folder, name))
                 ++added;
         } catch (const StoreError& e) {
             if (e.kind() == StoreError::Kind::IdentityRange)

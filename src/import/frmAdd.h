@@ -97,7 +97,7 @@ private:
     bool closeAfterImport_ = false;
     bool endProgramAfterImport_ = false;
     void BuildControls();
-    bool AddByFileNameRule(const QString& name);
+    bool AddByFileNameRule(const QString& folder, const QString& name);
     void ReturnToMain();
     void ShowProgress(int done, int total);
     void FillDrives();

@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/Paths.h"
 #include "import/FileListBox.h"
+#include "import/FileNames.h"
 #include "playback/DeferredCounts.h"
 #include "playback/Messenger.h"
 #include "playback/ScaledBox.h"
@@ -18,10 +19,7 @@
 
 namespace {
 bool IsVideoType(const QString& path) {
-    const QString type = TrimBlanks(path).right(3).toUpper();
-    return type == QLatin1String("MPG") || type == QLatin1String("PEG") ||
-           type == QLatin1String("WMV") || type == QLatin1String("AVI") ||
-           type == QLatin1String("VOB");
+    return IsVideoPath(TrimBlanks(path));
 }
 } // namespace
 
