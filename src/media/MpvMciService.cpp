@@ -1,6 +1,7 @@
 #include "media/MpvMciService.h"
 
 #include "core/Decimal.h"
+#include "media/MidiSource.h"
 #include "media/MpvLibrary.h"
 
 #include <QElapsedTimer>
@@ -526,7 +527,8 @@ quint32 MpvMciService::Open(Request& r) {
     }
     if (Mpv()->initialize(h) < 0)
         return EngineFailed;
-    const QByteArray file = path.toUtf8(); // owned for the duration of the call
+    MidiSource::Register(h);
+    const QByteArray file = MidiSource::MpvPath(path); // owned for the duration of the call
     const char* args[] = {"loadfile", file.constData(), nullptr};
     if (Mpv()->command(h, args) < 0)
         return CannotPlay;

@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
+#include "media/MidiSource.h"
 #include "playback/DeferredCounts.h"
 #include "playback/Messenger.h"
 #include "playback/ScaledBox.h"
@@ -135,8 +136,10 @@ void frmPlayer::CountStart(qint16 songId) {
 // music until answered, is not counted, and the tick moves on as at the end of a song once the
 // note has been up for a moment.
 void frmPlayer::ShowUnplayable(const QString& path, const QString& artist, const QString& title) {
-    const QString why = FileExists(path) ? QStringLiteral("not a file Jukora can play")
-                                         : QStringLiteral("file not found");
+    QString why =
+        FileExists(path) ? MidiSource::UnplayableReason(path) : QStringLiteral("file not found");
+    if (why.isEmpty())
+        why = QStringLiteral("not a file Jukora can play");
     lblTrack->setText(artist + QStringLiteral(" - ") + title +
                       QStringLiteral(": cannot be played (%1)").arg(why));
     lblTrack->adjustSize();
