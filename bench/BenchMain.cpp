@@ -12,6 +12,7 @@
 #include "skin/frmPlayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmapCache>
@@ -166,17 +167,10 @@ void BM_AddToPlaylist(benchmark::State& state) {
 }
 BENCHMARK(BM_AddToPlaylist)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
-// A folder of 10,000 media files imported into an empty library, every record committed as it is
-// written. Each iteration starts from a fresh library.
-void BM_ImportFolder10k(benchmark::State& state) {
-    static ProgramFolderFixture music(false);
-    static const QString folder = [] {
-        for (int i = 0; i < 10000; ++i) {
-            QFile file(music.File(QStringLiteral("Band %1 - Song %2.mp3").arg(i % 300).arg(i)));
-            file.open(QIODevice::WriteOnly);
-        }
-        return music.Path();
-    }();
+// Imports `folder` into an empty library, every record committed as it is written, as the
+// folder import does by default (the folders below it too). Each iteration starts from a fresh
+// library.
+void ImportFolder(benchmark::State& state, const QString& folder, int files) {
     ScriptedDialogs dialogs;
     RecordingSender sender;
     for (auto _ : state) {
@@ -192,7 +186,7 @@ void BM_ImportFolder10k(benchmark::State& state) {
         RecordSource songs(QStringLiteral("tblSong"));
         songs.SetDatabaseName(library->Library());
         songs.Open();
-        if (songs.RecordCount() != 10000) {
+        if (songs.RecordCount() != files) {
             state.SkipWithError("not every file was imported");
             break;
         }
@@ -201,7 +195,42 @@ void BM_ImportFolder10k(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// A folder of 10,000 media files whose names need no tag.
+void BM_ImportFolder10k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString folder = [] {
+        for (int i = 0; i < 10000; ++i) {
+            QFile file(music.File(QStringLiteral("Band %1 - Song %2.mp3").arg(i % 300).arg(i)));
+            file.open(QIODevice::WriteOnly);
+        }
+        return music.Path();
+    }();
+    ImportFolder(state, folder, 10000);
+}
 BENCHMARK(BM_ImportFolder10k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// A ripped album's 1,000 tracks ("01 - Title.flac", real FLAC files with an artist tag): each
+// name starts with a track number, so each file's tag is read.
+void BM_ImportTaggedTracks1k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString folder = [] {
+        const QString album = music.File(QStringLiteral("Band/Album"));
+        QDir().mkpath(album);
+        for (int i = 0; i < 1000; ++i)
+            QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/formats/tone.flac"),
+                        album + QStringLiteral("/%1 - Title %2.flac")
+                                    .arg(i % 99 + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(i));
+        return album;
+    }();
+    ImportFolder(state, folder, 1000);
+}
+BENCHMARK(BM_ImportTaggedTracks1k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -124,6 +124,13 @@ std::optional<SplitName> SplitFileName(const QString& name) {
 bool IsTrackNumber(const QString& artist) {
     static const QRegularExpression number(QStringLiteral("^(?:\\d+[-.]|CD\\d+ )?\\d+$"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // Most artists start with a letter other than "C": no need to ask the expression.
+    qsizetype start = 0;
+    while (start < artist.size() && artist.at(start) == QLatin1Char(' '))
+        ++start;
+    const QChar first = start < artist.size() ? artist.at(start) : QChar();
+    if (!first.isDigit() && first != QLatin1Char('C') && first != QLatin1Char('c'))
+        return false;
     return number.match(TrimBlanks(artist)).hasMatch();
 }
 

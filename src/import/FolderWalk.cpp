@@ -39,11 +39,13 @@ bool CanList(const QString& path) {
 }
 } // namespace
 
-FolderWalk FolderWalk::Of(const QString& root, const QString& pattern) {
+FolderWalk FolderWalk::Of(const QString& root, const QString& pattern,
+                          const QStringList* rootFiles) {
     const QStringList filters = PatternFilters(pattern);
     FolderWalk walk;
     QSet<QString> seen; // canonical paths of the folders walked
     QStringList pending{QDir::cleanPath(root)};
+    bool atRoot = true;
     while (!pending.isEmpty()) {
         const QString path = pending.takeFirst();
         const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -55,7 +57,9 @@ FolderWalk FolderWalk::Of(const QString& root, const QString& pattern) {
             walk.unreadable << path;
             continue;
         }
-        for (const QString& name : MatchingFiles(folder, filters))
+        const bool listed = rootFiles && atRoot;
+        atRoot = false;
+        for (const QString& name : listed ? *rootFiles : MatchingFiles(folder, filters))
             walk.files.push_back({path, name});
         const QStringList below =
             folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);

@@ -28,6 +28,8 @@ struct FolderWalk {
     std::vector<File> files;
     QStringList unreadable;
 
-    // Walks `root` and every folder below it.
-    static FolderWalk Of(const QString& root, const QString& pattern);
+    // Walks `root` and every folder below it. `rootFiles`, when given, are root's matching files
+    // as already listed (a folder of thousands need not be read twice).
+    static FolderWalk Of(const QString& root, const QString& pattern,
+                         const QStringList* rootFiles = nullptr);
 };

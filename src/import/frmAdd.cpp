@@ -437,7 +437,10 @@ void frmAdd::imgAddAllOver_Click() {
 // The chosen folder and every folder below it, in one run with one report. Files already in
 // the library are left as they are, so a tree can be imported again to take in what is new.
 void frmAdd::ImportTree(const QString& root) {
-    const FolderWalk walk = FolderWalk::Of(root, File1->Pattern());
+    QStringList listed;
+    for (int i = 0; i < File1->count(); ++i)
+        listed << File1->item(i)->text();
+    const FolderWalk walk = FolderWalk::Of(root, File1->Pattern(), &listed);
     ImportReport report;
     if (!walk.files.empty()) {
         if (!FolderRecorded(root) && !RecordFolder(root))
