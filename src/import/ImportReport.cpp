@@ -24,8 +24,11 @@ QString ImportReport::Text(const QString& root) const {
         parts << QStringLiteral("%1 already in the library, left as they were.")
                      .arg(Files(alreadyThere));
     if (notMedia > 0)
-        parts << QStringLiteral("%1 not added: not media files of a type Jukora plays.")
-                     .arg(Files(notMedia));
+        parts << (notMedia == 1 ? QStringLiteral("1 file not added: not a media file of a type "
+                                                 "Jukora plays.")
+                                : QStringLiteral("%1 files not added: not media files of a type "
+                                                 "Jukora plays.")
+                                      .arg(notMedia));
     if (!noTitle.isEmpty())
         parts << QStringLiteral("%1 not added: the name gives no title:\r\n%2")
                      .arg(Files(noTitle.size()), NamedPaths(noTitle));

@@ -122,31 +122,7 @@ TEST(FileNameRule, SplitsCutsAndCapitalises) {
         {"a,b - x.mp3", "A,B", "X"},
         {"A - B - C.mp3", "A", "B - C"},
         {"élan vital - über.mp3", "Élan Vital", "Über"},
-    };
-    for (const Case& c : cases) {
-        const QString name = QString::fromUtf8(c.name);
-        ASSERT_TRUE(IsAcceptedType(name)) << c.name;
-        const auto split = SplitFileName(name);
-        ASSERT_TRUE(split.has_value()) << c.name;
-        const NormalisedItem item =
-            NormaliseItem(QStringLiteral("/m/") + name, split->artist, split->title);
-        EXPECT_EQ(item.artist, QString::fromUtf8(c.artist)) << c.name;
-        EXPECT_EQ(item.title, QString::fromUtf8(c.title)) << c.name;
-    }
-    EXPECT_FALSE(SplitFileName(QStringLiteral(".mp3")).has_value());
-    EXPECT_FALSE(IsAcceptedType(QStringLiteral("Readme.txt")));
-    EXPECT_TRUE(IsVideoPath(QStringLiteral("/m/anything.jpeg"))); // "peg" is a video
-}
-
-// The further types: decided by the whole extension, which the title loses whole; the first
-// nine keep their three-character rule ("x.mpeg" by "peg").
-TEST(FileNameRule, FurtherTypesByTheirWholeExtension) {
-    struct Case {
-        const char* name;
-        const char* artist;
-        const char* title;
-    };
-    const Case cases[] = {
+        // The further types lose their whole extension.
         {"Northwind - Blue River.FLAC", "Northwind", "Blue River"},
         {"a - 1.5.ts", "A", "1 5 [video]"},
         {"Mr. X - Go.opus", "Mr X", "Go"},
@@ -163,10 +139,16 @@ TEST(FileNameRule, FurtherTypesByTheirWholeExtension) {
         ASSERT_TRUE(split.has_value()) << c.name;
         const NormalisedItem item =
             NormaliseItem(QStringLiteral("/m/") + name, split->artist, split->title);
-        EXPECT_EQ(item.artist + QLatin1Char('/') + item.title,
-                  QString::fromUtf8(c.artist) + QLatin1Char('/') + QString::fromUtf8(c.title))
-            << c.name;
+        EXPECT_EQ(item.artist, QString::fromUtf8(c.artist)) << c.name;
+        EXPECT_EQ(item.title, QString::fromUtf8(c.title)) << c.name;
     }
+    EXPECT_FALSE(SplitFileName(QStringLiteral(".mp3")).has_value());
+    EXPECT_FALSE(IsAcceptedType(QStringLiteral("Readme.txt")));
+    EXPECT_TRUE(IsVideoPath(QStringLiteral("/m/anything.jpeg"))); // "peg" is a video
+}
+
+// The further types are decided by the whole extension: a longer or other one is refused.
+TEST(FileNameRule, OtherExtensionsAreRefused) {
     for (const char* refused : {"notes.txt", "list.m3u", "flac", "x.flac.part", "cover.webp"})
         EXPECT_FALSE(IsAcceptedType(QLatin1String(refused))) << refused;
     EXPECT_FALSE(SplitFileName(QStringLiteral(".flac")).has_value());
@@ -623,7 +605,7 @@ TEST_F(Import, AMusicTreeIsImportedInOneRunWithOneReport) {
     EXPECT_TRUE(
         report.startsWith(root + QStringLiteral(" and the folders below it: 14 files added")))
         << report.toStdString();
-    EXPECT_TRUE(report.contains(QStringLiteral("1 file not added: not media files")));
+    EXPECT_TRUE(report.contains(QStringLiteral("1 file not added: not a media file")));
     EXPECT_TRUE(report.contains(QStringLiteral("1 folder could not be read")));
     EXPECT_TRUE(report.endsWith(locked));
     EXPECT_EQ(Folders(), QStringList{QStringLiteral("1:") + root});
