@@ -128,11 +128,21 @@ bool OpenAndPlaySong(MediaContext& media) {
     });
 }
 
+// The song has ended when it has played to its last sample: the channel's position stays below
+// the length until then, and equals it from then on.
 bool SongFinished(MediaContext& media) {
     return TrapErrors(media.dialogs, "AGH 5", false, [&] {
-        const qint32 position = SongPositionSecs(media);
-        const qint32 length = video::SongLengthSecs(media);
+        const qint32 position = SongPositionMs(media);
+        const qint32 length = video::SongLengthMs(media);
         return position != 0 && length != 0 && position == length;
+    });
+}
+
+void PrepareSong(MediaContext& media, const QString& path) {
+    TrapErrors(media.dialogs, "AGH 6", [&] {
+        const QString file = TrimBlanks(path);
+        Send(media, file.isEmpty() ? QStringLiteral("prepare song")
+                                   : QStringLiteral("prepare song \"") + file + QLatin1Char('"'));
     });
 }
 

@@ -34,6 +34,9 @@ namespace MP3 {
 // False when the file could not be opened (missing, unreadable, not media).
 bool OpenAndPlaySong(MediaContext& media);
 bool SongFinished(MediaContext& media);
+// Names the file that follows the song when it ends, so that it joins it without a gap; an
+// empty path takes that back.
+void PrepareSong(MediaContext& media, const QString& path);
 void SetSongSpeed(MediaContext& media, qint32 speed);
 void SetSongVolume(MediaContext& media, qint32 volume);
 qint32 SongPositionMs(MediaContext& media);

@@ -23,9 +23,23 @@
 
 struct MpvMciService::Player {
     mpv_handle* handle = nullptr;
+    QString path;        // the file the alias stands for
     bool frames = false; // time format: frames instead of milliseconds
     bool stopped = true;
     double stopAt = -1; // seconds where "play ... to" stops, or -1
+    // The file prepared to follow in the same sound stream ("prepare"): it stands second in the
+    // player's playlist, so that its first sample follows the last one of `path`. Once `path`
+    // has ended the prepared file plays on (`endedIntoNext`): the alias then still answers for
+    // its own file, which stands at its end, until "open" names the prepared file again.
+    QString prepared;
+    bool endedIntoNext = false, nextLoaded = false;
+    // The end of file comes when the last samples are decoded; they are heard a moment later,
+    // after those in the sound output's buffer: the position goes on by the clock from the
+    // last one reported until it reaches the length.
+    QElapsedTimer endedClock;
+    double endedFrom = 0, endedSpeed = 1;
+    bool held = false;     // paused or stopped by a command, not at the end of the file
+    bool windowed = false; // draws into a window named at open
     // Set by libmpv's wakeup callback (on its own threads) when events wait to be taken.
     std::atomic<bool> eventsWaiting{true};
     static void Wakeup(void* self) { static_cast<Player*>(self)->eventsWaiting.store(true); }
@@ -120,6 +134,21 @@ struct MpvMciService::Player {
         Mpv()->observeProperty(handle, kPause, "pause", MPV_FORMAT_FLAG);
     }
     void Take(const mpv_event* event) {
+        if (event->event_id == MPV_EVENT_END_FILE && !prepared.isEmpty() && !endedIntoNext &&
+            static_cast<const mpv_event_end_file*>(event->data)->reason ==
+                MPV_END_FILE_REASON_EOF) {
+            // The alias's own file is decoded to its end; the prepared one goes on.
+            endedIntoNext = true;
+            nextLoaded = false;
+            endedFrom = seen.position;
+            endedSpeed = std::max(0.01, Number("speed"));
+            endedClock.start();
+            return;
+        }
+        if (endedIntoNext) {
+            nextLoaded = nextLoaded || event->event_id == MPV_EVENT_FILE_LOADED;
+            return; // what the player reports now belongs to the prepared file
+        }
         if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)
             return;
         const auto* change = static_cast<const mpv_event_property*>(event->data);
@@ -149,6 +178,8 @@ struct MpvMciService::Player {
     }
     // Reads the reported values at once (after open, a seek, a pause).
     void Refresh() {
+        if (endedIntoNext)
+            return;
         seen.position = Number("time-pos");
         seen.length = Number("duration");
         seen.eof = Flag("eof-reached");
@@ -168,9 +199,18 @@ struct MpvMciService::Player {
     double Scale() const { return frames ? FrameRate() : 1000.0; }
     double LengthSeconds() const { return seen.length; }
     double PositionSeconds() const {
-        if (seen.eof)
+        if (endedIntoNext)
+            return std::min(seen.length, endedFrom + endedClock.elapsed() / 1000.0 * endedSpeed);
+        if (AtEnd())
             return seen.length;
         return std::clamp(seen.position, 0.0, seen.length);
+    }
+    // Whether the file has been heard to its last sample. At the end of the last file the
+    // player pauses itself, once the sound output has played what it held.
+    bool AtEnd() const {
+        if (endedIntoNext)
+            return PositionSeconds() >= seen.length;
+        return seen.eof && seen.paused && !held;
     }
     // Seeks and waits (bounded) until the player stands at the new place, so that a position
     // read right after it answers the new place, as the command grammar promises.
@@ -200,6 +240,58 @@ struct MpvMciService::Player {
         return result;
     }
     static constexpr int kSeekTimeoutMs = 1000;
+    // Loads `path` in place of whatever the player holds, paused at its start if the player is
+    // paused, and waits (bounded) until it is loaded, so that its length is known at once.
+    quint32 Load(const QString& file) {
+        const QByteArray utf8 = MidiSource::MpvPath(file); // owned for the duration of the call
+        const char* args[] = {"loadfile", utf8.constData(), nullptr};
+        if (Mpv()->command(handle, args) < 0)
+            return CannotPlay;
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            const double left = (kOpenTimeoutMs - clock.elapsed()) / 1000.0;
+            if (left <= 0)
+                return TimedOut;
+            const mpv_event* event = Mpv()->waitEvent(handle, left);
+            if (event->event_id == MPV_EVENT_FILE_LOADED)
+                break;
+            Take(event);
+            // A file replaced on a player that is kept ends with "stop": only the new file's
+            // failure counts.
+            const bool failed = event->event_id == MPV_EVENT_END_FILE &&
+                                static_cast<const mpv_event_end_file*>(event->data)->reason !=
+                                    MPV_END_FILE_REASON_STOP;
+            if (failed || event->event_id == MPV_EVENT_SHUTDOWN)
+                return CannotPlay;
+        }
+        // Entries prepared for the file that was replaced do not follow this one.
+        const char* clear[] = {"playlist-clear", nullptr};
+        Mpv()->command(handle, clear);
+        path = file;
+        return Ok;
+    }
+    // Puts `file` second in the playlist, to follow the alias's file without a gap; an empty
+    // name takes back what was prepared.
+    quint32 Prepare(const QString& file) {
+        if (file == prepared || endedIntoNext)
+            return Ok; // once the prepared file plays, only "open" decides what becomes of it
+        if (!file.isEmpty() && !QFileInfo(file).isFile())
+            return FileNotFound;
+        if (!prepared.isEmpty()) {
+            const char* args[] = {"playlist-remove", "1", nullptr};
+            Mpv()->command(handle, args);
+            prepared.clear();
+        }
+        if (file.isEmpty())
+            return Ok;
+        const QByteArray utf8 = MidiSource::MpvPath(file);
+        const char* args[] = {"loadfile", utf8.constData(), "append", nullptr};
+        if (Mpv()->command(handle, args) < 0)
+            return CannotPlay;
+        prepared = file;
+        return Ok;
+    }
     // Takes the player's pending events, and stops where "play ... to" asked for. The player is
     // addressed on every playback tick, so the stop lands within a tick of its place.
     void Drain() {
@@ -211,6 +303,7 @@ struct MpvMciService::Player {
         if (stopAt >= 0 && !seen.paused && seen.position >= stopAt) {
             stopAt = -1;
             stopped = true;
+            held = true;
             Hold(true);
         }
     }
@@ -476,10 +569,17 @@ quint32 MpvMciService::Open(Request& r) {
     }
     if (alias.isEmpty())
         alias = path;
+    // A player closed just before on the same alias carries on, so that the sound stream and
+    // its output stay open from one song to the next.
+    std::shared_ptr<Player> parked = std::move(parked_);
+    parked_.reset();
     if (Find(alias))
         return AliasInUse;
     if (!QFileInfo(path).isFile())
         return FileNotFound;
+    if (parked && parent == 0 && parkedAlias_ == alias.toLower())
+        return Reopen(parked, path, alias);
+    parked.reset();
 
     // libmpv's video outputs may close descriptor 0 without owning it: whatever is opened next
     // would get 0 and be closed under its owner. It is kept on /dev/null.
@@ -492,17 +592,21 @@ quint32 MpvMciService::Open(Request& r) {
     if (!player->handle)
         return EngineFailed;
     mpv_handle* h = player->handle;
-    // Each song opens a player of its own: none of the built-in scripts (web streams, on-screen
-    // statistics and console, conditional profiles) can be used here, and each would be one
-    // more thread and scripting engine started with every song. Sound servers list it by name.
+    // None of the built-in scripts (web streams, on-screen statistics and console, conditional
+    // profiles) can be used here, and each would be one more thread and scripting engine
+    // started with every player. Sound servers list it by name.
     // The video output draws with OpenGL: where Vulkan is missing (no driver, a virtual
     // display), libmpv's failed Vulkan start closes descriptor 0, which it does not own, from
     // its video thread, and a second player's X connection can be the one that stands there.
+    // A prepared next file joins the current one in the same stream, sample to sample; files
+    // carrying loudness tags (ReplayGain, R128) play at their track gain, kept from clipping by
+    // the tag's peak.
     for (const char* option :
          {"terminal=no", "idle=yes", "pause=yes", "keep-open=yes", "audio-fallback-to-null=yes",
           "input-default-bindings=no", "input-vo-keyboard=no", "osc=no", "force-window=no",
           "audio-client-name=Jukora", "ytdl=no", "load-stats-overlay=no", "load-osd-console=no",
-          "load-auto-profiles=no", "input-terminal=no", "gpu-api=opengl"}) {
+          "load-auto-profiles=no", "input-terminal=no", "gpu-api=opengl", "gapless-audio=yes",
+          "prefetch-playlist=yes", "replaygain=track"}) {
         const QByteArray pair(option);
         const qsizetype eq = pair.indexOf('=');
         Mpv()->setOptionString(h, pair.left(eq).constData(), pair.mid(eq + 1).constData());
@@ -518,6 +622,7 @@ quint32 MpvMciService::Open(Request& r) {
         Mpv()->setOption(h, "wid", MPV_FORMAT_INT64, &wid);
         // Only outputs that draw into a given window: others would open windows of their own.
         Mpv()->setOptionString(h, "vo", WindowOutputs().constData());
+        player->windowed = true;
     }
     for (const QString& pair : extraOptions_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QByteArray utf8 = pair.toUtf8();
@@ -528,26 +633,51 @@ quint32 MpvMciService::Open(Request& r) {
     if (Mpv()->initialize(h) < 0)
         return EngineFailed;
     MidiSource::Register(h);
-    const QByteArray file = MidiSource::MpvPath(path); // owned for the duration of the call
-    const char* args[] = {"loadfile", file.constData(), nullptr};
-    if (Mpv()->command(h, args) < 0)
-        return CannotPlay;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const double left = (kOpenTimeoutMs - clock.elapsed()) / 1000.0;
-        if (left <= 0)
-            return TimedOut;
-        const mpv_event* event = Mpv()->waitEvent(h, left);
-        if (event->event_id == MPV_EVENT_FILE_LOADED)
-            break;
-        player->Take(event);
-        if (event->event_id == MPV_EVENT_END_FILE || event->event_id == MPV_EVENT_SHUTDOWN)
-            return CannotPlay;
-    }
+    if (const quint32 loaded = player->Load(path); loaded != Ok)
+        return loaded;
     player->Observe();
     Mpv()->setWakeupCallback(h, &Player::Wakeup, player.get());
     player->Refresh();
+    players_.insert(alias.toLower(), player);
+    return Ok;
+}
+
+// Opens `path` on a player that was closed just before: the prepared file that already plays
+// on after the previous one is taken as it is; any other file replaces what the player holds.
+quint32 MpvMciService::Reopen(const std::shared_ptr<Player>& player, const QString& path,
+                              const QString& alias) {
+    Player& p = *player;
+    if (p.endedIntoNext && p.prepared == path) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!p.nextLoaded) {
+            const double left = (kOpenTimeoutMs - clock.elapsed()) / 1000.0;
+            if (left <= 0)
+                return TimedOut;
+            const mpv_event* event = Mpv()->waitEvent(p.handle, left);
+            if (event->event_id == MPV_EVENT_END_FILE || event->event_id == MPV_EVENT_SHUTDOWN)
+                return CannotPlay;
+            p.Take(event);
+        }
+        p.endedIntoNext = false;
+        p.prepared.clear();
+        const char* args[] = {"playlist-remove", "0", nullptr}; // the file that ended
+        Mpv()->command(p.handle, args);
+    } else {
+        p.endedIntoNext = false;
+        p.prepared.clear();
+        p.SetFlag("pause", true);
+        if (const quint32 loaded = p.Load(path); loaded != Ok)
+            return loaded;
+    }
+    p.path = path;
+    p.frames = false;
+    p.stopped = true;
+    p.held = false;
+    p.stopAt = -1;
+    p.eventsWaiting = true;
+    p.Drain();
+    p.Refresh();
     players_.insert(alias.toLower(), player);
     return Ok;
 }
@@ -556,10 +686,24 @@ quint32 MpvMciService::Close(Request& r) {
     if (r.words.size() != 1)
         return BadParameter;
     quint32 code = Ok;
-    if (Is(r.words[0], "all"))
+    if (Is(r.words[0], "all")) {
         players_.clear();
-    else if (!players_.remove(r.words[0].toLower()))
+        parked_.reset();
+    } else if (const auto it = players_.find(r.words[0].toLower()); it == players_.end()) {
         code = NotOpen;
+    } else {
+        // A player without a window is kept for an "open" of the same alias that may come
+        // next; it falls silent now unless it already plays the file prepared to follow.
+        std::shared_ptr<Player> closed = *it;
+        players_.erase(it);
+        parked_.reset();
+        if (!closed->windowed) {
+            if (!closed->endedIntoNext)
+                closed->SetFlag("pause", true);
+            parked_ = std::move(closed);
+            parkedAlias_ = r.words[0].toLower();
+        }
+    }
     KeepDescriptorZeroTaken();
     return code;
 }
@@ -592,6 +736,7 @@ quint32 Play(Player& p, Request& r) {
             return Code::BadParameter;
     }
     p.stopAt = to;
+    p.held = false;
     // A seek waits for the picture at its place; an item standing at its start (just opened,
     // or stopped) needs none, and its first frame shows that much sooner.
     const bool atStart = p.PositionSeconds() == 0 && !p.seen.eof;
@@ -605,6 +750,7 @@ quint32 Play(Player& p, Request& r) {
 // at its end.
 quint32 Halt(Player& p, bool stop) {
     p.stopped = stop;
+    p.held = true;
     if (p.Hold(true) < 0)
         return Code::CannotPlay;
     if (stop)
@@ -624,6 +770,7 @@ quint32 Resume(Player& p, Request& r) {
     if (!r.words.isEmpty())
         return Code::BadParameter;
     p.stopped = false;
+    p.held = false;
     return p.Hold(false) < 0 ? Code::CannotPlay : Code::Ok;
 }
 
@@ -642,6 +789,7 @@ quint32 Seek(Player& p, Request& r) {
     }
     p.SetFlag("pause", true);
     p.stopped = true;
+    p.held = true;
     return p.Seek(seconds) < 0 ? Code::CannotPlay : Code::Ok;
 }
 
@@ -658,7 +806,11 @@ quint32 Set(Player& p, Request& r) {
         return Code::Ok;
     }
     if (w.size() == 2 && Is(w[0], "speed") && ToNumber(w[1], &n)) {
-        p.SetNumber("speed", std::clamp(n / 1000.0, 0.01, 100.0));
+        // Within half a percent of normal speed (the speed track's resting place sends 1003)
+        // the sound plays at normal speed: nobody hears that difference, while any other speed
+        // brings in the time-stretching filter, whose start breaks the sound off for a moment.
+        const double speed = std::abs(n - 1000) <= 5 ? 1.0 : std::clamp(n / 1000.0, 0.01, 100.0);
+        p.SetNumber("speed", speed);
         return Code::Ok;
     }
     return Code::BadParameter;
@@ -683,9 +835,15 @@ quint32 StatusQuery(Player& p, Request& r) {
     const QStringList& w = r.words;
     if (w.size() != 1)
         return Code::BadParameter;
-    if (Is(w[0], "position"))
-        AppendDecimal(r.reply, std::llround(p.PositionSeconds() * p.Scale()));
-    else if (Is(w[0], "length"))
+    if (Is(w[0], "position")) {
+        // While it plays, the file's position stays below its length until its last sample has
+        // been heard: a position equal to the length tells that the end has come.
+        qint64 position = std::llround(p.PositionSeconds() * p.Scale());
+        const qint64 length = std::llround(p.LengthSeconds() * p.Scale());
+        if (!p.AtEnd() && !p.held && length > 0)
+            position = std::min(position, length - 1);
+        AppendDecimal(r.reply, position);
+    } else if (Is(w[0], "length"))
         AppendDecimal(r.reply, std::llround(p.LengthSeconds() * p.Scale()));
     else if (Is(w[0], "mode"))
         r.reply = p.stopped       ? QStringLiteral("stopped")
@@ -694,6 +852,12 @@ quint32 StatusQuery(Player& p, Request& r) {
     else
         return Code::BadParameter;
     return Code::Ok;
+}
+
+// prepare <a> [<path>]: the file to follow the alias's file in the same sound stream; without
+// a path, nothing.
+quint32 PrepareNext(Player& p, Request& r) {
+    return p.Prepare(r.words.join(QLatin1Char(' ')));
 }
 
 // put <a> window at <x> <y> <w> <h>
@@ -721,9 +885,10 @@ struct AliasCommand {
     quint32 (*run)(Player&, Request&);
 };
 const AliasCommand kAliasCommands[] = {
-    {"play", Play},         {"pause", Pause},        {"stop", Stop},
-    {"resume", Resume},     {"seek", Seek},          {"set", Set},
-    {"setaudio", SetAudio}, {"status", StatusQuery}, {"put", Put},
+    {"play", Play},           {"pause", Pause},        {"stop", Stop},
+    {"resume", Resume},       {"seek", Seek},          {"set", Set},
+    {"setaudio", SetAudio},   {"status", StatusQuery}, {"put", Put},
+    {"prepare", PrepareNext},
 };
 
 } // namespace
@@ -741,6 +906,8 @@ int MpvMciService::VerbOf(const QString& word) {
 
 quint32 MpvMciService::Dispatch(RecentCommand& recent) {
     const ParsedCommand& command = *recent.parsed;
+    if (parked_ && command.verb != kOpenVerb)
+        parked_.reset(); // the alias was closed for good
     if (command.verb == kOpenVerb || command.verb == kCloseVerb) {
         Request r{command.words, reply_};
         const quint32 code = command.verb == kOpenVerb ? Open(r) : Close(r);
@@ -758,7 +925,20 @@ quint32 MpvMciService::Dispatch(RecentCommand& recent) {
     }
     if (!recent.player)
         return NotOpen;
-    recent.player->Drain();
+    Player& player = *recent.player;
+    player.Drain();
+    const char* verb = kAliasCommands[command.verb].verb;
+    if (player.endedIntoNext && std::strcmp(verb, "status") != 0 && std::strcmp(verb, "set") != 0 &&
+        std::strcmp(verb, "setaudio") != 0 && std::strcmp(verb, "prepare") != 0) {
+        // The prepared file plays on, but the alias is told to act on its own, ended file (what
+        // was to follow has changed): the alias's file is loaded again, at its start.
+        player.endedIntoNext = false;
+        player.prepared.clear();
+        player.SetFlag("pause", true);
+        if (const quint32 loaded = player.Load(player.path); loaded != Ok)
+            return loaded;
+        player.Refresh();
+    }
     Request r{command.afterAlias, reply_};
-    return kAliasCommands[command.verb].run(*recent.player, r);
+    return kAliasCommands[command.verb].run(player, r);
 }

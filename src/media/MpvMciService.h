@@ -9,9 +9,12 @@
 //   seek <a> to <n>|start|end       set <a> time format milliseconds|ms|frames
 //   set <a> speed <n>  (1000 = normal)       setaudio <a> [left|right] volume to <n> (0..1000)
 //   status <a> position|length|mode           put <a> window at <x> <y> <w> <h>
-// Numbers are in the alias's time format, milliseconds after open. A position never passes the
-// length, and equals it once the end is reached. Seeks are done when the call returns. Every call
-// returns within kOpenTimeoutMs (open) or one second (the others).
+//   prepare <a> [<path>]  (the file to follow in the same sound stream, without a gap; no path:
+//        none. A "close" of the alias followed by an "open" of that file on the same alias
+//        carries on with it instead of opening it anew)
+// Numbers are in the alias's time format, milliseconds after open. A position stays below the
+// length until the file has played to its end, and equals it from then on. Seeks are done when the
+// call returns. Every call returns within kOpenTimeoutMs (open) or one second (the others).
 // Failures return a non-zero code (see ErrorString) and never throw.
 //
 // One thread: all calls come from the user-interface thread.
@@ -99,10 +102,16 @@ private:
     RecentCommand* Recent(const QString& command);
     quint32 Dispatch(RecentCommand& command);
     quint32 Open(Request& request);
+    quint32 Reopen(const std::shared_ptr<Player>& player, const QString& path,
+                   const QString& alias);
     quint32 Close(Request& request);
     Player* Find(const QString& alias);
 
     QHash<QString, std::shared_ptr<Player>> players_;
+    // A player without a window just closed, kept for an "open" of its alias by the very next
+    // command (the next song), which then reuses its sound stream.
+    std::shared_ptr<Player> parked_;
+    QString parkedAlias_;
     quint64 playersChanged_ = 0; // counts the opens and closes
     QHash<QString, ParsedCommand> parsed_;
     RecentCommand recent_[kRecentCommands];

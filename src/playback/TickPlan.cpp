@@ -41,6 +41,13 @@ int TickPlan::NextDelay(const Needs& needs, qint64 now) {
         // Until the speed is known, look again soon.
         const int bound = rateKnown_ ? kIdleMs : 100;
         delay = std::min({delay, bound, static_cast<int>(std::ceil(toNextSecond / rate_)) + 1});
+        // The song ends at its length, often within a second: wake when it is due, then look
+        // again every step until the player reports the end.
+        if (needs.lengthMs > needs.positionMs)
+            delay = std::min(delay,
+                             std::max(kStepMs, static_cast<int>(std::ceil(
+                                                   (needs.lengthMs - needs.positionMs) / rate_)) +
+                                                   1));
     }
     return std::max(delay, 1);
 }

@@ -28,6 +28,7 @@ public:
         qint32 msSinceTitlePaint = 0;
         bool songAdvancing = false; // a song plays: its whole second changes
         qint32 positionMs = 0;      // the song's position now (when songAdvancing)
+        qint32 lengthMs = 0;        // its length, where it ends (0: not known)
         qint32 noticeLeftMs = -1;   // a note in the title strip is due to end in this many ms
     };
     // Milliseconds until the next wake, at least 1.

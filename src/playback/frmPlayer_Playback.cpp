@@ -96,6 +96,9 @@ void frmPlayer::PlaySong(qint16 thissongID, const QString& thisfilename) {
             continue;
         }
         unplayableRun_ = 0;
+        // The service holds nothing prepared for the song just opened.
+        followingLookedAt_ = 0;
+        preparedPath_.clear();
         picSongProgress->SetScaleWidth(video::SongLengthSecs(media));
         volchanged();
         CountStart(thissongID);
@@ -178,11 +181,17 @@ void frmPlayer::PlayTick(bool step) {
         }
         if (state.PlayingOther && step)
             BackgroundTick();
+        // A library video has ended when its position has reached its length, not a little
+        // before, where the percentage played already rounds to 100.
         const bool ended = state.videofile
-                               ? video::DevicePercentPlayed(media, state.AliasName) == 100
+                               ? video::DevicePercentPlayed(media, state.AliasName) == 100 &&
+                                     video::DevicePosition(media, state.AliasName) ==
+                                         video::DeviceLengthFrames(media, state.AliasName)
                                : MP3::SongFinished(media);
         if (ended)
             EndOfSongCode();
+        else
+            PrepareWhatFollows();
         if (state.TitleScrolling && step)
             ScrollTitle();
         ShowPosition();
@@ -204,17 +213,22 @@ void frmPlayer::tmrPlay_Due() {
     }
     // A song that plays: its end and what shows of its position change only with its whole
     // second. While that is the second the last whole tick looked at, only the title moves.
+    // The end comes when the position reaches the length, which may be within a second.
     const bool songOnly = !everyStep && !unplayablePending_ && state.songplaying;
     const qint32 positionMs = songOnly ? MP3::SongPositionMs(media) : -1;
-    if (songOnly && lookedAtSecond_ == positionMs / 1000 && lookedAtSong_ == state.lblNowPlaying) {
+    const bool atEnd = songOnly && lookedAtLengthMs_ > 0 && positionMs >= lookedAtLengthMs_;
+    if (songOnly && !atEnd && lookedAtSecond_ == positionMs / 1000 &&
+        lookedAtSong_ == state.lblNowPlaying) {
         if (state.TitleScrolling && steps > 0)
             ScrollTitle();
+        PrepareWhatFollows(); // a song queued or a mode switched since may follow now
     } else {
         lookedAtSecond_ = songOnly ? positionMs / 1000 : -1;
         lookedAtSong_ = state.lblNowPlaying;
         PlayTick(steps > 0);
         // A length not known yet may still change what shows within this second.
-        if (songOnly && video::SongLengthMs(media) <= 0)
+        lookedAtLengthMs_ = songOnly ? video::SongLengthMs(media) : 0;
+        if (songOnly && lookedAtLengthMs_ <= 0)
             lookedAtSecond_ = -1;
     }
     // After a whole tick the song may be another one (lookedAtSecond_ is then -1): its
@@ -241,8 +255,10 @@ TickPlan::Needs frmPlayer::TickNeeds(qint32 positionMs) {
             ? static_cast<qint32>(std::min<qint64>(titlePainted_.elapsed(), 1000))
             : TickPlan::kTitleFrameMs;
     needs.songAdvancing = state.songplaying && !needs.everyStep;
-    if (needs.songAdvancing)
+    if (needs.songAdvancing) {
         needs.positionMs = positionMs >= 0 ? positionMs : MP3::SongPositionMs(media);
+        needs.lengthMs = lookedAtLengthMs_;
+    }
     return needs;
 }
 
@@ -298,26 +314,63 @@ void frmPlayer::ShowPosition() {
         DockVideo(false);
 }
 
+frmPlayer::Following frmPlayer::WhatFollows(bool repeatAllowed) const {
+    using Kind = Following::Kind;
+    if (state.RepeatOneSong && repeatAllowed)
+        return {Kind::SameSong, static_cast<qint16>(state.lblNowPlaying.toInt()), 0};
+    if (state.CuePending && state.lstCuedSongsPath.ListCount() > 0)
+        return {Kind::Queued,
+                static_cast<qint16>(TrimBlanks(state.lstCuedSongsPath.List(0)).toInt()), 0};
+    const IdList& order = state.lstNowPlaying;
+    if (state.StartedFromCommand || order.ListCount() == 0)
+        return {}; // a handed-in song stops at its end; with no play order nothing follows
+    const int next = order.ListIndex() >= order.ListCount() - 1 ? 0 : order.ListIndex() + 1;
+    return {Kind::NextInOrder, static_cast<qint16>(order.Id(next)), next};
+}
+
 void frmPlayer::EndOfSongCode(bool repeatAllowed) {
-    if (state.RepeatOneSong && repeatAllowed) {
-        PlaySong(static_cast<qint16>(state.lblNowPlaying.toInt()), QString());
-    } else if (state.CuePending) {
+    const Following next = WhatFollows(repeatAllowed);
+    switch (next.kind) {
+    case Following::Kind::SameSong:
+        PlaySong(next.song, QString());
+        break;
+    case Following::Kind::Queued:
         state.lstCuedSongsPath.SetListIndex(0);
-        const qint16 next = static_cast<qint16>(TrimBlanks(state.lstCuedSongsPath.Text()).toInt());
-        PlaySong(next, QString());
+        PlaySong(next.song, QString());
         state.lstCuedSongsPath.RemoveItem(0);
         lstCuedSongs->RemoveItem(0);
         state.CuePending = lstCuedSongs->ListCount() > 0;
-    } else if (state.StartedFromCommand) {
+        break;
+    case Following::Kind::Stop:
         imgStopOver_Click();
         state.StartedFromCommand = false;
-    } else if (state.lstNowPlaying.ListCount() == 0) {
-        imgStopOver_Click(); // no play order: nothing follows
-    } else {
-        IdList& order = state.lstNowPlaying;
-        order.SetListIndex(order.ListIndex() >= order.ListCount() - 1 ? 0 : order.ListIndex() + 1);
-        PlaySong(static_cast<qint16>(TrimBlanks(order.Text()).toInt()), QString());
+        break;
+    case Following::Kind::NextInOrder:
+        state.lstNowPlaying.SetListIndex(next.orderIndex);
+        PlaySong(next.song, QString());
+        break;
     }
+}
+
+void frmPlayer::PrepareWhatFollows() {
+    const qint16 song =
+        state.songplaying && !state.videofile && !unplayablePending_ ? WhatFollows(true).song : 0;
+    if (song == followingLookedAt_)
+        return;
+    followingLookedAt_ = song;
+    // Videos start in their window, and a song not among the records is not prepared.
+    QString path;
+    const std::span<const int> at = song != 0 ? datSong.PositionsOf(song) : std::span<const int>();
+    if (!at.empty())
+        path = TrimBlanks(
+            datSong.AtPosition(at.front(), datSong.FieldIndex(QStringLiteral("filepath")))
+                .toString());
+    if (IsVideoType(path))
+        path.clear();
+    if (path == preparedPath_)
+        return;
+    preparedPath_ = path;
+    MP3::PrepareSong(media, path);
 }
 
 void frmPlayer::imgnorepeatover_Click() {

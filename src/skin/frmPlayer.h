@@ -324,6 +324,19 @@ private:
     // While the position stays in that second, a wake has only the title to move.
     qint64 lookedAtSecond_ = -1;
     QString lookedAtSong_;
+    qint32 lookedAtLengthMs_ = 0; // the song's length at that tick
+    // What the end of the song starts, by the rules of EndOfSongCode, in their order.
+    struct Following {
+        enum class Kind { SameSong, Queued, Stop, NextInOrder } kind = Kind::Stop;
+        qint16 song = 0;    // the song that starts (0 with Stop)
+        int orderIndex = 0; // with NextInOrder: the play order's entry that becomes current
+    };
+    Following WhatFollows(bool repeatAllowed) const;
+    // Names the song that follows the playing one to the media service ahead of the end, so
+    // that it joins without a gap; looked at on every tick, sent only when it changes.
+    void PrepareWhatFollows();
+    qint16 followingLookedAt_ = 0; // the song that followed at the last look (0: none)
+    QString preparedPath_;         // the file named to the service as the next; empty: none
     void ShowUnplayable(const QString& path, const QString& artist, const QString& title);
     void MoveOnFromUnplayable();
     bool unplayablePending_ = false; // the item just started could not be played

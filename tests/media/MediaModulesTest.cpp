@@ -99,14 +99,17 @@ TEST_F(Modules, FormatDurationCases) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Modules, SongFinishedWhenWholeSecondsMeetAndNeverAtZero) {
-    Reply("status song position", "182400");
+TEST_F(Modules, SongFinishedAtItsLastSampleAndNeverAtZero) {
+    Reply("status song position", "182899"); // the last whole second, not yet the end
     Reply("status song length", "182900");
-    EXPECT_TRUE(MP3::SongFinished(media));
-    Reply("status song position", "181999");
     EXPECT_FALSE(MP3::SongFinished(media));
-    Reply("status song position", "900"); // shorter than a second: never finished
-    Reply("status song length", "900");
+    Reply("status song position", "182900");
+    EXPECT_TRUE(MP3::SongFinished(media));
+    Reply("status song position", "600"); // shorter than a second: it ends too
+    Reply("status song length", "600");
+    EXPECT_TRUE(MP3::SongFinished(media));
+    Reply("status song position", "0");
+    Reply("status song length", "0");
     EXPECT_FALSE(MP3::SongFinished(media));
     sender.replies.clear(); // nothing open
     EXPECT_FALSE(MP3::SongFinished(media));

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QString Media(const char* name) {
@@ -119,11 +121,18 @@ TEST_F(Service, VolumeCommandsInEveryForm) {
     EXPECT_EQ(Send(QStringLiteral("setaudio song volume 500")), MpvMciService::BadParameter);
 }
 
-TEST_F(Service, EndOfSongIsSeenBySongFinishedAndThePositionStopsAtTheLength) {
-    media.SongFile = Media("short.wav");
-    MP3::OpenAndPlaySong(media);
-    EXPECT_EQ(video::SongLengthSecs(media), 1);
-    EXPECT_TRUE(WaitFor([&] { return MP3::SongFinished(media); }, 5000));
+TEST_F(Service, EndOfSongIsSeenBySongFinishedAtTheTrueEndEvenUnderASecond) {
+    for (const char* file : {"short.wav", "tiny.wav"}) {
+        SCOPED_TRACE(file);
+        media.SongFile = Media(file);
+        MP3::OpenAndPlaySong(media);
+        const qint32 length = video::SongLengthMs(media);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(WaitFor([&] { return MP3::SongFinished(media); }, 5000));
+        // Played to its last sample: not at its last whole second, and a 0.6 s file ends too.
+        EXPECT_GE(clock.elapsed(), length - 60);
+    }
     EXPECT_TRUE(WaitFor(
         [&] {
             return Ask(QStringLiteral("status song position")) ==
@@ -131,6 +140,87 @@ TEST_F(Service, EndOfSongIsSeenBySongFinishedAndThePositionStopsAtTheLength) {
         },
         3000));
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A file prepared to follow plays on in the same player when the song ends; "close" and "open"
+// of that file then take it as it is, and any other file replaces it.
+TEST_F(Service, APreparedFileFollowsInTheSameStreamAndIsTakenOverByOpen) {
+    OpenSong(Media("tiny.wav"));
+    ASSERT_EQ(Send(QStringLiteral("prepare song \"") + Media("two.wav") + QLatin1Char('"')), 0u);
+    EXPECT_EQ(Send(QStringLiteral("prepare song \"/no/such/file.wav\"")),
+              MpvMciService::FileNotFound);
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Ask(QStringLiteral("status song position")) ==
+                   Ask(QStringLiteral("status song length"));
+        },
+        5000));
+    EXPECT_NEAR(Ask(QStringLiteral("status song length")), 600, 30); // still the ended file
+    QThread::msleep(200); // the next file plays on meanwhile
+    ASSERT_EQ(Send(QStringLiteral("close song")), 0u);
+    OpenSong(Media("two.wav"));
+    EXPECT_NEAR(Ask(QStringLiteral("status song length")), 2000, 30);
+    EXPECT_GT(Ask(QStringLiteral("status song position")), 100); // carried on, not reopened
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    EXPECT_EQ(Mode(QStringLiteral("song")), QStringLiteral("playing"));
+
+    // Another file than the prepared one is opened from its start; what was prepared and then
+    // taken back does not follow.
+    ASSERT_EQ(Send(QStringLiteral("prepare song \"") + Media("tiny.wav") + QLatin1Char('"')), 0u);
+    ASSERT_EQ(Send(QStringLiteral("close song")), 0u);
+    OpenSong(Media("tiny.wav"));
+    ASSERT_EQ(Send(QStringLiteral("prepare song \"") + Media("two.wav") + QLatin1Char('"')), 0u);
+    ASSERT_EQ(Send(QStringLiteral("prepare song")), 0u);
+    EXPECT_EQ(Ask(QStringLiteral("status song position")), 0);
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    ASSERT_TRUE(WaitFor([&] { return Ask(QStringLiteral("status song position")) >= 600; }, 5000));
+    QThread::msleep(150);
+    EXPECT_NEAR(Ask(QStringLiteral("status song length")), 600, 30);
+    EXPECT_EQ(Ask(QStringLiteral("status song position")),
+              Ask(QStringLiteral("status song length")));
+    EXPECT_EQ(service.OpenAliasCount(), 1);
+}
+
+// Loudness tags: a file whose ReplayGain track gain is -6 dB comes out at half the amplitude of
+// the same file without the tag (the sound goes to a file here, as fast as it decodes).
+TEST(ServiceLoudness, TrackGainFromTheTagsIsApplied) {
+    QTemporaryDir dir;
+    double rms[2] = {0, 0};
+    const char* files[] = {"tone.mp3", "gain.mp3"};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = dir.filePath(QStringLiteral("out%1.wav").arg(i));
+        qputenv("JUKORA_MPV_OPTIONS", "vo=null ao=pcm ao-pcm-file=" + out.toUtf8());
+        {
+            MpvMciService service;
+            ASSERT_EQ(service.SendString(QStringLiteral("open \"") + Media(files[i]) +
+                                         QStringLiteral("\" alias song")),
+                      0u);
+            ASSERT_EQ(service.SendString(QStringLiteral("play song")), 0u);
+            QString position;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    service.SendString(QStringLiteral("status song mode"), &position, 128);
+                    return position == QStringLiteral("paused"); // kept open at its end
+                },
+                5000));
+        }
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        const qsizetype data = wav.indexOf("data");
+        ASSERT_GT(data, 0);
+        const auto* samples = reinterpret_cast<const float*>(wav.constData() + data + 8);
+        const qsizetype count = (wav.size() - data - 8) / 4;
+        ASSERT_GT(count, 44100);
+        double sum = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            sum += double(samples[k]) * samples[k];
+        rms[i] = std::sqrt(sum / count);
+    }
+    qputenv("JUKORA_MPV_OPTIONS", "ao=null vo=null");
+    ASSERT_GT(rms[0], 0.01);
+    EXPECT_NEAR(rms[1] / rms[0], 0.501, 0.03);
 }
 
 TEST_F(Service, VideoFramesFrameRateAndPercentPlayed) {

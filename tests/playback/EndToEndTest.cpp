@@ -89,3 +89,61 @@ TEST(EndToEnd, FilesThatCannotBePlayedAreSkipped) {
     EXPECT_TRUE(player.state.songplaying);
     EXPECT_TRUE(dialogs.shown.empty());
 }
+
+// On real libmpv, songs of 0.6 s and 1.6 s: each ends at its true end and what follows takes over
+// there by the rules in their order: the play order, a song queued during the last second of a
+// song (instead of the next of the order, already prepared), repeat, and the stop of a song
+// handed in on the command line.
+TEST(EndToEnd, WhatFollowsTakesOverAtTheTrueEnd) {
+    ProgramFolderFixture folder;
+    const char* files[] = {"tiny.wav", "short.wav", "tiny.wav"};
+    for (int id = 1; id <= 3; ++id) {
+        const QString path = folder.File(QStringLiteral("song%1.wav").arg(id));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(JUKORA_TEST_MEDIA "/") + QLatin1String(files[id - 1]), path));
+        folder.AddSong(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Band"), path);
+    }
+    ScriptedDialogs dialogs;
+    MpvMciService media;
+    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
+    LoadAndReload(player);
+    player.lstTracks->SetListIndex(0);
+    player.lstTracks_DblClick();
+    // A song starts when another takes its place or the position goes back to the start.
+    QStringList played{player.state.lblNowPlaying};
+    QList<qint64> lasted; // how long each song played before the next took over
+    QElapsedTimer clock, song;
+    clock.start();
+    song.start();
+    qint32 lastPosition = 0;
+    while (player.state.songplaying && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint32 position = MP3::SongPositionMs(player.media);
+        const QString now = player.state.lblNowPlaying;
+        const bool started = now != played.last() || position + 200 < lastPosition;
+        lastPosition = position;
+        if (!started && played.size() == 2 && song.elapsed() > 1100 && !player.state.CuePending)
+            player.CueASong(1); // in the last second of song 2, whose follower is prepared
+        if (!started || !player.state.songplaying)
+            continue;
+        lasted << song.elapsed();
+        song.restart();
+        played << now;
+        if (played.size() == 4)
+            player.imgnorepeatover_Click(); // song 3 again at its end
+        if (played.size() == 5) {
+            player.imgrepeatover_Click();
+            player.state.StartedFromCommand = true; // this one stops at its end
+        }
+    }
+    EXPECT_FALSE(player.state.songplaying);
+    EXPECT_EQ(played, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1"),
+                                   QStringLiteral("3"), QStringLiteral("3")}));
+    const QList<qint64> lengths{600, 1600, 600, 600};
+    ASSERT_GE(lasted.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GE(lasted[i], lengths[i] - 150) << i << ": " << lasted[i];
+        EXPECT_LE(lasted[i], lengths[i] + 400) << i;
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+}

@@ -368,10 +368,10 @@ TEST_F(Playback, ARoundOfItemsThatCannotBeOpenedStops) {
         EXPECT_EQ(PlayCount(id), 0);
 }
 
-// The tick on a clock of the test's own, the song's position following that clock: the end of
-// a song is acted on at the wake where its whole-second position reaches its whole-second
-// length, as it would be at a hundred ticks a second, while the program wakes far less often.
-TEST_F(Playback, TheEndIsActedOnWhenTheWholeSecondIsReachedWithoutWakingEveryTenMs) {
+// The tick on a clock of the test's own, the song's position following that clock up to the
+// length, as the media service reports it: the end of a song is acted on within a step of its
+// true end, as it would be at a hundred ticks a second, while the program wakes far less often.
+TEST_F(Playback, TheEndIsActedOnAtTheTrueEndWithoutWakingEveryTenMs) {
     for (const bool scrolling : {true, false}) {
         SCOPED_TRACE(scrolling ? "title scrolling" : "title still");
         qint64 now = 0;
@@ -386,7 +386,8 @@ TEST_F(Playback, TheEndIsActedOnWhenTheWholeSecondIsReachedWithoutWakingEveryTen
         int wakes = 0;
         const qsizetype lengthsBefore = sender.commands.count(QStringLiteral("status song length"));
         while (now < 5600) {
-            sender.replies[QStringLiteral("status song position")] = QString::number(now - started);
+            sender.replies[QStringLiteral("status song position")] =
+                QString::number(std::min<qint64>(now - started, 5400));
             player->tmrPlay_Due();
             ++wakes;
             // The thumb and the running time show the whole second reached, at every wake.
@@ -403,9 +404,9 @@ TEST_F(Playback, TheEndIsActedOnWhenTheWholeSecondIsReachedWithoutWakingEveryTen
             ASSERT_TRUE(player->tmrPlay.isActive());
             now += player->tmrPlay.interval();
         }
-        // Whole second 5 of a 5.4 s song is reached at 5000 ms.
-        EXPECT_GE(endedAt, 5000);
-        EXPECT_LE(endedAt, 5010);
+        // A 5.4 s song plays to its end, not to its last whole second.
+        EXPECT_GE(endedAt, 5400);
+        EXPECT_LE(endedAt, 5410);
         // A hundred a second would be 560; the scrolling title is drawn 25 times a second.
         EXPECT_LE(wakes, scrolling ? 25 * 6 + 12 : 6 + 12);
         // The title's frames within a second ask for the position only: the length is asked
