@@ -245,8 +245,7 @@ QString MidiSource::SoundFont() {
 QString MidiSource::UnplayableReason(const QString& path) {
     if (!IsMidiPath(path) || !SoundFont().isEmpty())
         return {};
-    return QStringLiteral("no MIDI sound font is installed; install the package "
-                          "timgm6mb-soundfont or fluid-soundfont-gm");
+    return QStringLiteral("no MIDI sound font installed");
 }
 
 bool MidiSource::Register(mpv_handle* handle) {

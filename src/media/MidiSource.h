@@ -22,7 +22,8 @@ public:
     // The General MIDI sound font to play with, or empty text when the machine has none. The
     // folder searched is /usr/share/sounds/sf2, or the one JUKORA_SOUND_FONTS names.
     static QString SoundFont();
-    // Why a MIDI file cannot play here, for the user; empty when it can or is no MIDI file.
+    // Why a MIDI file cannot play here, short enough for the title strip; empty when it can or
+    // is no MIDI file. (The packages timgm6mb-soundfont or fluid-soundfont-gm bring one.)
     static QString UnplayableReason(const QString& path);
 
     // Makes the protocol known to a player's handle (after mpv_initialize). False when libmpv
