@@ -326,9 +326,15 @@ TEST_F(Import, PatternsListFilesWithoutRegardToCase) {
     const QString path =
         MakeFiles(QStringLiteral("P"),
                   {QStringLiteral("a.MPG"), QStringLiteral("b.mpeg"), QStringLiteral("c.avi"),
-                   QStringLiteral("d.WMV"), QStringLiteral("e.mp3"), QStringLiteral("f.vob")});
+                   QStringLiteral("d.WMV"), QStringLiteral("e.mp3"), QStringLiteral("f.vob"),
+                   QStringLiteral("g.FLAC"), QStringLiteral("h.midi"), QStringLiteral("i.webm")});
     Open(path);
-    EXPECT_EQ(Window().File1->count(), 6);
+    EXPECT_EQ(Window().File1->count(), 9);
+    // The further types' items follow the first three: audio, MIDI, video.
+    for (int item = 3; item < 6; ++item) {
+        Window().cmbPattern->setCurrentIndex(item);
+        EXPECT_EQ(Window().File1->count(), 1) << item;
+    }
     Window().cmbPattern->setCurrentIndex(1); // "*.mpg; *.mpeg; *.avi; *.wmv"
     EXPECT_EQ(Window().File1->count(), 4);
     Window().cmbPattern->setEditText(QStringLiteral("*.v"));
