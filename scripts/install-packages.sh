@@ -14,6 +14,8 @@ packages=(
   lintian appstream desktop-file-utils man-db
   # preferences window: the web views, and the MIME database the registration uses
   qt6-webengine-dev shared-mime-info
+  # file tags, MIDI playback with a General MIDI sound font, .webp background pictures
+  libtag1-dev libfluidsynth-dev timgm6mb-soundfont qt6-image-formats-plugins
   # fuzz targets (scripts/fuzz.sh)
   clang libclang-rt-14-dev libfuzzer-14-dev
 )

@@ -288,6 +288,13 @@ bool frmPlayer::CheckHandedIn(const QString& path) {
         ImportPlaylistFile(*this, path);
         return false; // the lists show it already
     }
+    // Other files must be of a media type Jukora plays.
+    if (!IsAcceptedType(path)) {
+        DropHandedIn(path, QStringLiteral("It is not a media file of a type Jukora plays. Jukora "
+                                          "plays files of the types %1.")
+                               .arg(AcceptedTypesText()));
+        return false;
+    }
     try {
         return CheckAlreadyMedia(path);
     } catch (const StoreError& e) {
@@ -363,7 +370,8 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
     }
     // Step 2: a new file; artist and title come from its name ("Artist - Title.ext").
     state.lblTest = MP3::FileTitleOf(media, FileName);
-    const SplitName split = SplitArtistTitle(state.lblTest);
+    SplitName split = SplitArtistTitle(state.lblTest);
+    TakeArtistOfRippedAlbum(FileName, split);
     state.lblArtist = split.artist;
     state.lblTitle = split.title;
     // A name without "." keeps its whole title.

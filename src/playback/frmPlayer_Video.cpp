@@ -3,6 +3,7 @@
 // background list, the repeat and pin buttons, and keeping a pinned window in its place.
 #include "core/Paths.h"
 #include "import/FileListBox.h"
+#include "import/FileNames.h"
 #include "playback/ScaledBox.h"
 #include "playback/frmVideo.h"
 #include "skin/ListBox.h"
@@ -13,16 +14,19 @@ namespace {
 
 enum class VisualKind { Picture, Video, Neither };
 
-// By the last four characters of the path in lower case.
+// By the last four characters of the path in lower case, or by the extension of the further
+// types (".webp" pictures, ".mkv" and the other videos the library takes).
 VisualKind KindOf(const QString& path) {
     const QString end = TrimBlanks(path).right(4).toLower();
     for (const char* picture : {".gif", ".jpg", ".bmp", ".png", "jpeg"})
         if (end == QLatin1String(picture))
             return VisualKind::Picture;
+    if (ExtensionOf(TrimBlanks(path)) == QLatin1String("webp"))
+        return VisualKind::Picture;
     for (const char* film : {".wmv", ".mpg", "mpeg", ".avi", ".vob"})
         if (end == QLatin1String(film))
             return VisualKind::Video;
-    return VisualKind::Neither;
+    return IsVideoPath(TrimBlanks(path)) ? VisualKind::Video : VisualKind::Neither;
 }
 
 // Each step of starting a video stands on its own: one that fails is passed over.

@@ -82,7 +82,8 @@ protected:
     void MakeOther(const QStringList& names) {
         for (const QString& name : names) {
             const QString path = folder.File(QStringLiteral("Other/") + name);
-            if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".png"))) {
+            if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".png")) ||
+                name.endsWith(QLatin1String(".webp"))) {
                 QImage picture(16, 16, QImage::Format_RGB32);
                 picture.fill(Qt::red);
                 ASSERT_TRUE(picture.save(path));
@@ -262,6 +263,24 @@ TEST_F(Video, PicturesStayAHundredTicksOtherFilesAreSkippedAndTheListWraps) {
     player->imgNoRepeatVidOver_Click();
     Tick(250);
     EXPECT_EQ(Selected(), QStringLiteral("a.jpg"));
+}
+
+// The further types: ".webp" pictures and ".mkv" videos in "Other", a library ".webm" video.
+TEST_F(Video, FurtherPicturesAndVideosPlayInTheVideoWindow) {
+    MakeOther({QStringLiteral("a.webp"), QStringLiteral("b.txt"), QStringLiteral("c.MKV")});
+    PlayOther(0);
+    EXPECT_TRUE(player->state.ShowingPicture);
+    EXPECT_TRUE(Window()->imgPic->isVisibleTo(Window()));
+    Tick(100);
+    EXPECT_EQ(Selected(), QStringLiteral("c.MKV"));
+    EXPECT_GE(
+        sender.IndexOf(QStringLiteral("open \"") + folder.File(QStringLiteral("Other/c.MKV"))), 0);
+    folder.AddSong(5, QStringLiteral("Clip"), QStringLiteral("Maker"),
+                   QStringLiteral("/v/clip.webm"));
+    player->datSong.Refresh();
+    player->PlaySong(5, QString());
+    EXPECT_TRUE(player->state.videofile);
+    EXPECT_GE(sender.IndexOf(QStringLiteral("open \"/v/clip.webm\" type MPEGVideo")), 0);
 }
 
 TEST_F(Video, AFolderWithNothingPlayableEndsAfterOneRound) {

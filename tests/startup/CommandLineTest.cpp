@@ -108,6 +108,27 @@ TEST_F(Handed, SeveralFilesAreHandledOneByOne) {
               QStringList{QStringLiteral("4|New|One")});
 }
 
+// A file of a type the library does not take is refused and named; files of the further types
+// are added, a ripped album's track with its folder's artist.
+TEST_F(Handed, FilesOfOtherTypesAreRefusedAndFurtherTypesAdded) {
+    folder.FillSongs(1);
+    const QStringList args{
+        MakeFile(folder.File(QStringLiteral("music/notes.txt"))),
+        MakeFile(folder.File(QStringLiteral("music/Northwind/Live/01 - Intro.flac"))),
+        MakeFile(folder.File(QStringLiteral("music/list.m3u"))),
+        MakeFile(folder.File(QStringLiteral("music/Band - Clip.mkv")))};
+    Load(args.join(QLatin1Char(' ')), args);
+    ASSERT_EQ(dialogs.shown.size(), 2u) << Prompts().join(QLatin1Char('|')).toStdString();
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(dialogs.shown[i].prompt.contains(args[2 * i]));
+        EXPECT_TRUE(dialogs.shown[i].prompt.contains(
+            QStringLiteral("not a media file of a type Jukora plays")));
+    }
+    EXPECT_EQ(
+        folder.Rows("SELECT artist, Title FROM tblSong WHERE songid > 1 ORDER BY songid"),
+        (QStringList{QStringLiteral("Northwind|Intro"), QStringLiteral("Band|Clip [video]")}));
+}
+
 TEST_F(Handed, AFileRefusedForItsLengthIsReportedOnceAndDropped) {
     folder.FillSongs(2);
     const QString longName = MakeFile(folder.File(
