@@ -4,10 +4,10 @@
 #include "core/IdRule.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
-#include "playlists/PlaylistIntake.h"
-#include "playlists/PlaylistReaders.h"
 #include "import/FolderWalk.h"
 #include "import/ImportReport.h"
+#include "playlists/PlaylistIntake.h"
+#include "playlists/PlaylistReaders.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 
