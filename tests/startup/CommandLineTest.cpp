@@ -115,7 +115,7 @@ TEST_F(Handed, FilesOfOtherTypesAreRefusedAndFurtherTypesAdded) {
     const QStringList args{
         MakeFile(folder.File(QStringLiteral("music/notes.txt"))),
         MakeFile(folder.File(QStringLiteral("music/Northwind/Live/01 - Intro.flac"))),
-        MakeFile(folder.File(QStringLiteral("music/list.m3u"))),
+        MakeFile(folder.File(QStringLiteral("music/cover.jpg"))),
         MakeFile(folder.File(QStringLiteral("music/Band - Clip.mkv")))};
     Load(args.join(QLatin1Char(' ')), args);
     ASSERT_EQ(dialogs.shown.size(), 2u) << Prompts().join(QLatin1Char('|')).toStdString();
