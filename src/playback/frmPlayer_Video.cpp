@@ -38,8 +38,10 @@ template <typename Body> void Step(Body&& body) {
     }
 }
 
-// The place of a pinned window, in twips from the main window's frame.
-constexpr int kPinnedLeft = 400, kPinnedTop = 3700;
+// The place of a pinned window's frame, in twips from the main window's inner top left corner:
+// under the playlists list, which video mode shortens to end at 3090, and above the row of
+// video buttons at 5760, so that the window covers none of the main window's controls.
+constexpr int kPinnedLeft = 360, kPinnedTop = 3150;
 
 QString DeviceTypeOf(const QString& path) {
     return TrimBlanks(path).right(4).toLower() == QLatin1String(".avi")
@@ -48,6 +50,14 @@ QString DeviceTypeOf(const QString& path) {
 }
 
 } // namespace
+
+int frmPlayer::PinnedLeft() const {
+    return ToTwips(geometry().x()) + kPinnedLeft;
+}
+
+int frmPlayer::PinnedTop() const {
+    return ToTwips(geometry().y()) + kPinnedTop;
+}
 
 frmVideo* frmPlayer::video() {
     if (!video_)
@@ -112,8 +122,8 @@ void frmPlayer::PlayVideoFile(const QString& path) {
                               ToTwips(skin_->y() + skin_->frameGeometry().height()),
                               frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
             else
-                window->Place(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop,
-                              frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
+                window->Place(PinnedLeft(), PinnedTop(), frmVideo::kPinnedWidth,
+                              frmVideo::kPinnedHeight);
         }
     }
     state.firstvideo = false;
@@ -232,8 +242,9 @@ void frmPlayer::BackgroundTick() {
 void frmPlayer::DockVideo(bool libraryVideo) {
     if (!video_ || !video_->IsLoaded() || !video_->IsNormalState())
         return;
+    // A window the user gave another size, or moved, floats from then on.
     if (video_->WidthTwips() != frmVideo::kPinnedWidth ||
-        video_->HeightTwips() != frmVideo::kPinnedHeight) {
+        video_->HeightTwips() != frmVideo::kPinnedHeight || video_->MovedByUser()) {
         state.seperatevideo = true;
         return;
     }
@@ -243,7 +254,7 @@ void frmPlayer::DockVideo(bool libraryVideo) {
         video_->MoveTwips(ToTwips(skin_->x()),
                           ToTwips(skin_->y() + skin_->frameGeometry().height()) - 70);
     else
-        video_->MoveTwips(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop);
+        video_->MoveTwips(PinnedLeft(), PinnedTop());
 }
 
 void frmPlayer::BringVideoBack() {
@@ -288,8 +299,7 @@ void frmPlayer::imgSeperateOver_Click() {
 
 void frmPlayer::imgNoSeperateOver_Click() {
     state.seperatevideo = false;
-    video()->Place(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop, frmVideo::kPinnedWidth,
-                   frmVideo::kPinnedHeight);
+    video()->Place(PinnedLeft(), PinnedTop(), frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
     imgNoSeperate.over->hide();
     imgSeperate.over->show();
 }

@@ -61,7 +61,9 @@ void frmVideo::ShowNormal() {
 }
 
 void frmVideo::Place(int left, int top, int width, int height) {
-    const QSize size(ToPixels(width), ToPixels(height));
+    // The frame the window manager puts around the window is part of its size.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize size(ToPixels(width) - frame.width(), ToPixels(height) - frame.height());
     if (this->size() != size)
         resize(size);
     MoveTwips(left, top);
@@ -71,6 +73,11 @@ void frmVideo::MoveTwips(int left, int top) {
     const QPoint place(ToPixels(left), ToPixels(top));
     if (pos() != place)
         move(place);
+    placedAt_ = place;
+}
+
+bool frmVideo::MovedByUser() const {
+    return isVisible() && placedAt_ != QPoint(-1, -1) && (pos() - placedAt_).manhattanLength() > 2;
 }
 
 int frmVideo::LeftTwips() const {
@@ -82,11 +89,11 @@ int frmVideo::TopTwips() const {
 }
 
 int frmVideo::WidthTwips() const {
-    return ToTwips(width());
+    return ToTwips(frameGeometry().width());
 }
 
 int frmVideo::HeightTwips() const {
-    return ToTwips(height());
+    return ToTwips(frameGeometry().height());
 }
 
 void frmVideo::theresize() {

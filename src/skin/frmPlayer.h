@@ -361,7 +361,10 @@ private:
     frmInfo* info_ = nullptr;
     frmAdd* add_ = nullptr;
     frmVideo* video_ = nullptr;
-    bool videoOpened_ = false;          // the last PlayVideo showed its picture or opened its video
+    bool videoOpened_ = false; // the last PlayVideo showed its picture or opened its video
+    // Where a pinned video window's frame goes, in twips on the screen.
+    int PinnedLeft() const;
+    int PinnedTop() const;
     bool videoWithoutPictures_ = false; // the last PlayVideo found a video type with sound only
     int backgroundFailures_ = 0;        // background items in a row that could not be shown
     bool libraryUsable_ = false;

@@ -128,14 +128,14 @@ TEST_F(Video, LibraryVideoTakesTheTransportAndIsPlacedUnderTheMainWindow) {
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Jukora - Video"));
     EXPECT_EQ(Window()->WidthTwips(), 2775);
     EXPECT_EQ(Window()->HeightTwips(), 2415);
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 
     // The tick: 125.4 s read as frames, and the window follows the main window.
     sender.positionFrames = 3135;
     player->move(player->pos() + QPoint(30, 20));
     Tick(1);
     EXPECT_EQ(player->lblRunningTime->text(), QStringLiteral("2:05/3:36"));
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 
     // A window the user sized differently floats from then on.
     Window()->resize(300, 200);
@@ -331,5 +331,5 @@ TEST_F(Video, PinButtonsReactOnlyOnceSomethingWasSentToTheWindow) {
     EXPECT_EQ(Window()->pos(), floating);
     player->imgNoSeperateOver_Click();
     EXPECT_FALSE(player->state.seperatevideo);
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 }
