@@ -212,6 +212,36 @@ TEST_F(Video, ClosingTheWindowStopsALibraryVideoButOnlyLetsGoOfABackgroundItem) 
     EXPECT_FALSE(player->state.PlayingOther);
     EXPECT_FALSE(sender.Sent(QStringLiteral("Stop movie0")));
     EXPECT_FALSE(sender.Sent(QStringLiteral("stop song")));
+    EXPECT_TRUE(sender.Sent(QStringLiteral("Close movie0"))); // hidden, it would decode on
+}
+
+// A damaged picture or a video that cannot be opened is passed over for the next file at the
+// next tick; after a whole round of such files nothing more is tried.
+TEST_F(Video, ABackgroundThatCannotBeShownIsPassedOverForTheNext) {
+    MakeOther({QStringLiteral("a.png"), QStringLiteral("b.mpg"), QStringLiteral("c.jpg")});
+    {
+        QFile damaged(folder.File(QStringLiteral("Other/a.png")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("\x89PNG damaged");
+    }
+    sender.refusedOpen = QStringLiteral("open \"") + folder.File(QStringLiteral("Other/b.mpg"));
+    PlayOther(0);
+    Tick(1);
+    EXPECT_EQ(Selected(), QStringLiteral("b.mpg"));
+    Tick(1);
+    EXPECT_EQ(Selected(), QStringLiteral("c.jpg"));
+    EXPECT_TRUE(Window()->imgPic->isVisibleTo(Window()));
+    EXPECT_TRUE(player->state.PlayingOther);
+
+    QFile::remove(folder.File(QStringLiteral("Other/c.jpg")));
+    player->imgVidOver_Click();
+    player->imgVidOver_Click(); // the list read afresh: two files, neither can be shown
+    PlayOther(0);
+    Tick(10);
+    EXPECT_FALSE(player->state.PlayingOther);
+    const int opens = sender.Count(QStringLiteral("open "));
+    Tick(100);
+    EXPECT_EQ(sender.Count(QStringLiteral("open ")), opens);
 }
 
 TEST_F(Video, AudioDuringABackgroundItemKeepsTheWindow) {
