@@ -166,8 +166,9 @@ frmInstall::RunEnd frmInstall::InstallRun() {
 }
 
 // Stage 3: each missing level is made, then the run starts over, so the levels are made outermost
-// first. The walk ends at the level "Jukora", else at the last level; level 0 is the root's empty
-// name. Done when every level walked exists.
+// first, down to the last level (also below a level named "Jukora": the program is copied into
+// the folder named, whatever its parents are called); level 0 is the root's empty name. Done
+// when every level exists.
 frmInstall::RunEnd frmInstall::WalkLevels(const QStringList& levels) {
     int last = static_cast<int>(levels.size()) - 1;
     while (last > 0 && levels[last].isEmpty())
@@ -187,8 +188,6 @@ frmInstall::RunEnd frmInstall::WalkLevels(const QStringList& levels) {
             }
             return RunEnd::Restart;
         }
-        if (levels[i] == kProgram)
-            break;
     }
     return RunEnd::Done;
 }

@@ -304,16 +304,12 @@ TEST(Installer, AMissingSourceFileStopsAtTheProgramCopyAndLeavesNothingHalfWritt
     EXPECT_TRUE(run.Kind(QStringLiteral("status")).isEmpty());
     EXPECT_TRUE(Entries(setup.Default()).isEmpty());
 
-    // A level below "Jukora" is not made by the walk, so the program cannot be copied there.
+    // A level below one named "Jukora" is made too, and the program goes there.
     setup.LayOutSetup();
     const QString deeper = setup.root.path() + QStringLiteral("/apps/Jukora/Data/");
     run = setup.Start({QStringLiteral("path ") + deeper, QStringLiteral("install")});
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.Kind(QStringLiteral("made")).value(1),
-              setup.root.path() + QStringLiteral("/apps/Jukora/"));
-    EXPECT_EQ(run.Kind(QStringLiteral("box")).value(1),
-              kTitle + QStringLiteral("|none|ok|") + kFilesMissing);
-    EXPECT_FALSE(QFileInfo::exists(deeper));
+    EXPECT_TRUE(run.Kind(QStringLiteral("made")).contains(deeper));
+    EXPECT_TRUE(QFileInfo(deeper + QStringLiteral("Jukora")).isFile());
 }
 
 TEST(Installer, ALevelThatCannotBeMadeIsReportedOnce) {
