@@ -44,5 +44,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
       list(APPEND recommends "${item}")
     endif()
   endforeach()
+  # Qt's image plugins read the .webp pictures of the background folder.
+  list(APPEND recommends "qt6-image-formats-plugins")
   list(JOIN recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 endif()
