@@ -13,6 +13,26 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The real media service and a main window on the library `folder` holds.
+struct RealPlayer {
+    explicit RealPlayer(const ProgramFolderFixture& folder)
+        : player(PlayerServices{dialogs, media, folder.Path(), QString()}) {
+        LoadAndReload(player);
+    }
+    // Starts track `row` of the list shown, as a double click does.
+    void PlayTrack(int row) {
+        player.lstTracks->SetListIndex(row);
+        player.lstTracks_DblClick();
+    }
+    ScriptedDialogs dialogs;
+    MpvMciService media;
+    frmPlayer player;
+};
+
+} // namespace
+
 TEST(EndToEnd, ThreeSongsPlayInOrderThenTheFirstAgain) {
     ProgramFolderFixture folder;
     for (int id = 1; id <= 3; ++id) {
@@ -20,14 +40,12 @@ TEST(EndToEnd, ThreeSongsPlayInOrderThenTheFirstAgain) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/two.wav"), path));
         folder.AddSong(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Band"), path);
     }
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
     ASSERT_TRUE(player.tmrPlay.isActive());
     QStringList played;
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    real.PlayTrack(0);
     QElapsedTimer clock;
     clock.start();
     while (played.size() < 4 && clock.elapsed() < 12000) {
@@ -64,12 +82,10 @@ TEST(EndToEnd, FilesThatCannotBePlayedAreSkipped) {
                    folder.File(QStringLiteral("gone.mp3")));
     folder.AddSong(2, QStringLiteral("Notes"), QStringLiteral("Band"), text);
     folder.AddSong(3, QStringLiteral("Song"), QStringLiteral("Band"), song);
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
+    real.PlayTrack(0);
     EXPECT_EQ(player.lblTrack->text(),
               QStringLiteral("Band - Gone: cannot be played (file not found)"));
     QStringList shown{player.lblTrack->text()};
@@ -105,12 +121,10 @@ TEST(EndToEnd, WhatFollowsTakesOverAtTheTrueEnd) {
             QStringLiteral(JUKORA_TEST_MEDIA "/") + QLatin1String(files[id - 1]), path));
         folder.AddSong(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Band"), path);
     }
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
+    real.PlayTrack(0);
     // A song starts when another takes its place or the position goes back to the start.
     QStringList played{player.state.lblNowPlaying};
     QList<qint64> lasted; // how long each song played before the next took over
@@ -168,21 +182,19 @@ TEST(EndToEnd, DeepPathsPlayAndASoundOnlyVideoFileEndsLikeASong) {
     folder.AddSong(1, QStringLiteral("Clip [video]"), QStringLiteral("Bühne"), film);
     folder.AddSong(2, QStringLiteral("Ton [video]"), QStringLiteral("Band"), sound);
     folder.AddSong(3, QStringLiteral("Lied"), QStringLiteral("Schluss"), song);
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
     player.PlaySong(1, QString());
     EXPECT_TRUE(player.state.videofile);
     QString mode;
-    EXPECT_EQ(media.SendString(QStringLiteral("status ") + player.state.AliasName +
-                                   QStringLiteral(" mode"),
-                               &mode, 128),
+    EXPECT_EQ(real.media.SendString(QStringLiteral("status ") + player.state.AliasName +
+                                        QStringLiteral(" mode"),
+                                    &mode, 128),
               0u);
     EXPECT_EQ(mode, QStringLiteral("playing"));
 
-    player.lstTracks->SetListIndex(1);
-    player.lstTracks_DblClick();
+    real.PlayTrack(1);
     EXPECT_FALSE(player.state.videofile);
     EXPECT_FALSE(player.videoIfMade() && player.videoIfMade()->isVisible());
     EXPECT_NEAR(video::SongLengthMs(player.media), 1000, 60);
