@@ -399,6 +399,7 @@ void frmPlayer::imgBrowseOver_Click() {
 // The mini player shows the main window's selections in its edit fields; nothing is selected
 // in its lists and nothing is played or listed.
 void frmPlayer::imgSkinOver_Click() {
+    skin_->ShowPlayState(state.songplaying);
     skin_->show();
     skin_->cmbArtists->setEditText(lstArtist->ListIndex() >= 0 ? lstArtist->Text() : kAllArtists);
     skin_->cmbPlayLists->setEditText(lstPlayLists->ListIndex() >= 0 ? lstPlayLists->Text()

@@ -434,6 +434,9 @@ TEST_F(Playback, BothWindowsPlayButtonsFollowThePlayState) {
         return showing(player->imgPause) == pause && showing(player->imgPlay) == !pause &&
                showing(mini->imgPause) == pause && showing(mini->imgPlay) == !pause;
     };
+    player->imgSkinOver_Click(); // the mini player shows Play while nothing plays
+    EXPECT_TRUE(shows(false));
+    player->skin()->imgFullScreenOver_Click();
     sender.replies[QStringLiteral("status song length")] = QStringLiteral("5000");
     player->PlaySong(2, QString()); // as a song handed in starts
     EXPECT_TRUE(shows(true));
