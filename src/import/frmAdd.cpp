@@ -410,6 +410,7 @@ void frmAdd::imgAddAllOver_Click() {
 
     importing_ = true;
     stopRequested_ = false;
+    longfilelist.clear(); // each import reports only the long names it refused itself
     QStringList failed;
     QString failure;
     int added = 0;

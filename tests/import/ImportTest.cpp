@@ -243,6 +243,10 @@ TEST_F(Import, LongNamesAreReportedAfterTheImport) {
                              "filenames\r\n") +
                   path + QStringLiteral("/Artist - Song.mp3"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Jukora"));
+    // A later import in the same window reports only its own refusals: none here.
+    Open(MakeFiles(QStringLiteral("short"), {QStringLiteral("Artist - Other.mp3")}));
+    Window().imgAddAllOver_Click();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 TEST_F(Import, FolderIdentitiesContinueAcrossLoadsOfTheWindow) {
