@@ -122,6 +122,25 @@ TEST_F(Playlists, CreateChecksEveryReplacementFromTheFirstPlaylistAgain) {
     EXPECT_TRUE(player->skin()->cmbPlayLists->Items().contains(QStringLiteral("alpha ")));
 }
 
+TEST_F(Playlists, NamesThatCannotNameAFileAreRefusedAtCreationAndRename) {
+    Load();
+    // "/" (and "." or "..") could never be saved as the playlist's file: asked again at once.
+    dialogs.inputs = {QStringLiteral("AC/DC"), QStringLiteral(".."), QStringLiteral("ACDC")};
+    player->imgNewOver_Click();
+    const QStringList prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[1], QStringLiteral("The name \"AC/DC\" holds a character a file name cannot "
+                                         "hold (\"/\"). Please state another."));
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("The name \"..\" cannot be used")));
+    EXPECT_EQ(Playlists_(), Texts({"1|ACDC"}));
+
+    OpenEdit(QStringLiteral("ACDC"));
+    player->txtRename->setText(QStringLiteral("AC/DC"));
+    player->imgRenameOver_Click();
+    EXPECT_EQ(Playlists_(), Texts({"1|ACDC"}));
+    EXPECT_EQ(dialogs.CountTitled(QStringLiteral("Jukora - Playlist not renamed")), 1);
+}
+
 TEST_F(Playlists, CreateNumbersFromTheLastPlaylistOrTheSharedCounter) {
     Load();
     dialogs.inputs = {QStringLiteral("First")};
