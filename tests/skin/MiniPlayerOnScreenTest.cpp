@@ -2,6 +2,7 @@
 // (xdotool): the main window's skin is drawn in its one X window and its buttons answer the
 // pointer; the mini player's outline is the window's shape, so a press in a cut corner never
 // reaches it, and a drag moves it with the grab point under the pointer.
+#include "desktop/FrontRequests.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 #include "skin/frmSkin.h"
@@ -9,6 +10,8 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -108,4 +111,30 @@ TEST_F(MiniPlayerOnScreen, BackToNormalViewKeepsTheListsAsTheMiniPlayerLeftThem)
     EXPECT_EQ(player->lstPlayLists->Text(), QStringLiteral("[Top 20]"));
     EXPECT_EQ(player->lstTracks->ListCount(), 20);
     EXPECT_EQ(mini.cmbTracks->ListCount(), 20);
+}
+
+// A second start without a file leaves one player: this one, brought forward from its minimised
+// state and given the X server's focus, while the second copy ends by itself.
+TEST_F(MainWindowOnScreen, ASecondStartWithoutAFileBringsThisPlayerForward) {
+    folder.FillSongs(3);
+    StartPlayer();
+    FrontRequests requests(*player);
+    player->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return player->isMinimized(); }, 3000));
+    QProcess second;
+    QProcessEnvironment env = PlayerEnvironment(folder.Path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(JUKORA_PLAYER_BINARY), {});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000))
+        << "the second copy did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !player->isMinimized() && player->isVisible(); }, 3000));
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    ASSERT_TRUE(focus.waitForFinished(5000));
+    EXPECT_EQ(focus.readAllStandardOutput().trimmed().toULongLong(), player->winId());
+    EXPECT_FALSE(QFileInfo::exists(FrontRequestPath(folder.Path())));
 }
