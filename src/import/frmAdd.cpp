@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -99,6 +100,9 @@ void frmAdd::BuildControls() {
     connect(imgAdd.over, &SkinImage::clicked, this, &frmAdd::imgAddOver_Click);
     connect(imgAddAll.over, &SkinImage::clicked, this, &frmAdd::imgAddAllOver_Click);
     connect(imgBack.over, &SkinImage::clicked, this, &frmAdd::imgBackOver_Click);
+    // Escape leaves the window as the cancel button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmAdd::imgBackOver_Click);
 
     imgCheck = new SkinImage(this, QStringLiteral("imgCheck"), TwipsRect(3120, 4200, 255, 255),
                              QColor(0xee, 0xee, 0xee));

@@ -249,6 +249,17 @@ TEST_F(Import, LongNamesAreReportedAfterTheImport) {
     EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
+TEST_F(Import, EscapeLeavesTheWindowAsTheCancelButtonDoes) {
+    player->hide();
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    QTest::keyClick(Window().Dir1, Qt::Key_Escape);
+    EXPECT_FALSE(player->addIfLoaded()->IsLoaded());
+    EXPECT_FALSE(player->addIfLoaded()->isVisible());
+    EXPECT_TRUE(player->isVisible());
+}
+
 TEST_F(Import, FolderIdentitiesContinueAcrossLoadsOfTheWindow) {
     const QString a = MakeFiles(QStringLiteral("A"), {QStringLiteral("a.mp3")});
     const QString b = MakeFiles(QStringLiteral("B"), {QStringLiteral("b.mp3")});
