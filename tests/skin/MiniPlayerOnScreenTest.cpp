@@ -9,8 +9,8 @@
 #include "support/PlayerTest.h"
 #include "support/TestSupport.h"
 
-#include <QProcess>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -137,4 +137,26 @@ TEST_F(MainWindowOnScreen, ASecondStartWithoutAFileBringsThisPlayerForward) {
     ASSERT_TRUE(focus.waitForFinished(5000));
     EXPECT_EQ(focus.readAllStandardOutput().trimmed().toULongLong(), player->winId());
     EXPECT_FALSE(QFileInfo::exists(FrontRequestPath(folder.Path())));
+}
+
+// The wheel over the mini player's closed drop-downs chooses nothing: no relist, no song.
+TEST_F(MiniPlayerOnScreen, TheWheelOverADropDownNeitherRelistsNorPlays) {
+    folder.FillSongs(30);
+    folder.Exec("UPDATE tblSong SET playcount = songid % 7");
+    StartPlayer();
+    player->imgSkinOver_Click();
+    frmSkin& mini = *player->skin();
+    mini.move(200, 200);
+    ASSERT_TRUE(WaitFor([&] { return mini.isVisible() && mini.pos() == QPoint(200, 200); }, 5000));
+    Settle(300);
+    for (ComboList* box : {mini.cmbPlayLists, mini.cmbTracks}) {
+        ASSERT_TRUE(Pointer(At(box->mapToGlobal(box->rect().center()))));
+        for (const char* button : {"5", "5", "4", "5"})
+            ASSERT_TRUE(Pointer({QStringLiteral("click"), QLatin1String(button)}));
+        Settle(300);
+    }
+    EXPECT_EQ(player->lstPlayLists->Text(), QStringLiteral("[All Media]"));
+    EXPECT_EQ(player->lstTracks->ListCount(), 30);
+    EXPECT_FALSE(player->state.songplaying);
+    EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
 }
