@@ -3,16 +3,22 @@
 // pointer; the mini player's outline is the window's shape, so a press in a cut corner never
 // reaches it, and a drag moves it with the grab point under the pointer.
 #include "desktop/FrontRequests.h"
+#include "import/FileListBox.h"
+#include "import/frmAdd.h"
+#include "prefs/frmInfo.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 #include "skin/frmSkin.h"
 #include "support/PlayerTest.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,6 +31,26 @@ bool Pointer(const QStringList& arguments) {
 QStringList At(QPoint point) {
     return {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())};
 }
+
+// A window manager on the test's display, as on a desktop: it frames the windows, and a
+// framed window shown again is where the drift of a careless return shows.
+class WindowManager {
+public:
+    WindowManager() {
+        wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        running_ = wm_.waitForStarted(5000);
+        Settle(1000);
+    }
+    ~WindowManager() {
+        wm_.terminate();
+        wm_.waitForFinished(5000);
+    }
+    bool Running() const { return running_ && wm_.state() == QProcess::Running; }
+
+private:
+    QProcess wm_;
+    bool running_ = false;
+};
 
 } // namespace
 
@@ -159,4 +185,50 @@ TEST_F(MiniPlayerOnScreen, TheWheelOverADropDownNeitherRelistsNorPlays) {
     EXPECT_EQ(player->lstTracks->ListCount(), 30);
     EXPECT_FALSE(player->state.songplaying);
     EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
+}
+
+// Trips to the mini player, the preferences and the add-media window leave the main window where
+// the user put it and the background list "Other" with its choice, under a window manager.
+TEST_F(MainWindowOnScreen, TripsToTheOtherWindowsKeepThePlaceAndTheBackgroundChoice) {
+    const WindowManager wm;
+    ASSERT_TRUE(wm.Running()) << "openbox did not start";
+    folder.FillSongs(3);
+    QDir(folder.Path()).mkdir(QStringLiteral("Other"));
+    for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) {
+        QFile file(folder.File(QStringLiteral("Other/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    StartPlayer(); // placed by the window manager, as at a desktop's first start
+    ASSERT_TRUE(WaitFor([&] { return player->isActiveWindow(); }, 5000));
+    Settle(500);
+    ASSERT_EQ(player->File1->count(), 3);
+    player->File1->setCurrentRow(1); // the user's choice of background
+    const QPoint place = player->pos();
+    const std::function<void()> trips[] = {
+        [&] {
+            player->imgSkinOver_Click();
+            ASSERT_TRUE(WaitFor([&] { return player->skin()->isActiveWindow(); }, 5000));
+            player->skin()->imgFullScreenOver_Click();
+        },
+        [&] {
+            player->info()->show();
+            player->hide();
+            ASSERT_TRUE(WaitFor([&] { return player->info()->isActiveWindow(); }, 5000));
+            player->info()->cmdBack_Click();
+        },
+        [&] {
+            player->add()->show();
+            player->hide();
+            ASSERT_TRUE(WaitFor([&] { return player->add()->isActiveWindow(); }, 5000));
+            player->add()->imgBackOver_Click();
+        },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& trip : trips) {
+            trip();
+            ASSERT_TRUE(WaitFor([&] { return player->isActiveWindow(); }, 5000));
+            Settle(500);
+            EXPECT_EQ(player->pos(), place) << player->pos().x() << "," << player->pos().y();
+            EXPECT_EQ(player->File1->FileName(), QStringLiteral("b.mpg"));
+        }
 }
