@@ -6,6 +6,7 @@
 // write that fails is reported; the other failures (mostly an empty table) end the operation
 // quietly, keeping what was done so far.
 #include "browser/ListNames.h"
+#include "browser/ListRefresh.h"
 #include "core/Dialogs.h"
 #include "core/IdRule.h"
 #include "playlists/PlaylistExport.h"
@@ -460,6 +461,7 @@ void frmPlayer::imgRenameTrackOver_Click() {
         ReportNotChanged(e);
     }
     lstEditPlayList_Click();
+    RefillListsKeepingSelection(*this); // the main lists show the corrected text at once
 }
 
 void frmPlayer::imgSaveOver_Click() {

@@ -420,10 +420,10 @@ TEST_F(Removing, FromTop20OnlyOffersToResetThePlayCount) {
 
 TEST_F(Removing, ASongThatCannotBeIdentifiedOnlyLosesItsLine) {
     Choose(QStringLiteral("[All Media]"));
-    // Renamed in the library after it was listed: the line's title no longer names it.
-    OpenEdit(QStringLiteral("[All Media]"));
-    player->txtEditTitle->setText(QStringLiteral("Uno"));
-    player->imgRenameTrackOver_Click();
+    // Renamed in the library by another program after it was listed: the line's title no longer
+    // names it.
+    folder.Exec("UPDATE tblSong SET Title = 'Uno' WHERE songid = 1");
+    player->datSong.Refresh();
     Remove(0, MsgResult::Yes);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), Texts({"3"}));
@@ -470,6 +470,8 @@ TEST_F(Playlists, RenameTrackStoresArtistAndTitleAsTypedAndSelectsTheFirstLine) 
     Song(1, "One", "A");
     Song(2, "Two", "B");
     Load();
+    player->SelectArtist(static_cast<int>(player->lstArtist->Items().indexOf(QStringLiteral("B"))));
+    SelectTrack(0);
     OpenEdit(QStringLiteral("[All Media]"));
     player->lstEditPlayListTracks->SetListIndex(1);
     player->lstEditPlayListTracks_Click();
@@ -478,6 +480,11 @@ TEST_F(Playlists, RenameTrackStoresArtistAndTitleAsTypedAndSelectsTheFirstLine) 
     player->imgRenameTrackOver_Click();
     EXPECT_EQ(folder.Rows("SELECT Title, artist FROM tblSong WHERE songid = 2"),
               Texts({"Deux| Bee "}));
+    // The main lists show the new text at once; the song stays selected, under its new artist.
+    EXPECT_EQ(player->lstArtist->Text(), QStringLiteral(" Bee "));
+    EXPECT_FALSE(player->lstArtist->Items().contains(QStringLiteral("B")));
+    EXPECT_EQ(player->lstTracks->Text(), Line(1, "Deux"));
+    EXPECT_EQ(player->skin()->cmbTracks->Items(), Texts({"Deux"}));
     EXPECT_EQ(EditLines(), Texts({"One", "Deux"}));
     EXPECT_EQ(player->lstEditPlayListTracks->ListIndex(), 0);
     EXPECT_EQ(player->txtEditTitle->text(), QStringLiteral("One"));

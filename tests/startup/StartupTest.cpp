@@ -294,6 +294,28 @@ TEST_F(Startup, CueFileOfASecondCopyQueuesTheSongAndIsDeleted) {
     EXPECT_FALSE(QFile::exists(player->CueFilePath()));
 }
 
+// A song another copy added to the library and handed over is listed at once, with its artist,
+// while the lists keep what the user had chosen.
+TEST_F(Startup, ASongAnotherCopyAddedIsListedAtOnceAndTheChoiceStays) {
+    folder.FillSongs(4);
+    Load();
+    RunReload();
+    player->SelectArtist(1);
+    player->lstTracks->SetListIndex(0);
+    const QString artist = player->lstArtist->Text();
+    const QString track = player->lstTracks->Text();
+    ASSERT_FALSE(track.isEmpty());
+    folder.AddSong(5, QStringLiteral("New Song"), QStringLiteral("Zed Newcomer"),
+                   QStringLiteral("/m/5.mp3"));
+    ASSERT_EQ(WriteCueFileExclusive(player->CueFilePath(), 5), CueWrite::Written);
+    player->tmrCueSong_Timer();
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("5"));
+    EXPECT_TRUE(player->lstArtist->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_TRUE(player->skin()->cmbArtists->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_EQ(player->lstArtist->Text(), artist);
+    EXPECT_EQ(player->lstTracks->Text(), track);
+}
+
 // Something at the cue file's name that cannot be removed blocks every later hand-off: the
 // user is told once, with its path, and it is left alone.
 TEST_F(Startup, AFolderInTheWayOfTheCueFileIsReportedOnce) {
