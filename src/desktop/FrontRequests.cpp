@@ -2,6 +2,7 @@
 
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
+#include "core/FolderWatch.h"
 #include "core/Paths.h"
 #include "import/frmAdd.h"
 #include "prefs/frmInfo.h"
@@ -9,7 +10,6 @@
 #include "skin/frmSkin.h"
 
 #include <QFile>
-#include <QFileSystemWatcher>
 
 #include <cerrno>
 #include <cstring>
@@ -18,7 +18,6 @@
 
 namespace {
 constexpr qint16 kFrontMarker = 3; // the record asks for the window, it names nothing
-constexpr int kPollMs = 1000;
 constexpr int kAnswerWaitMs = 5000;
 } // namespace
 
@@ -65,12 +64,7 @@ void BringRunningCopyForward(frmPlayer& player) {
 }
 
 FrontRequests::FrontRequests(frmPlayer& player) : QObject(&player), player_(player) {
-    auto* watcher = new QFileSystemWatcher(QStringList{player.ProgramFolderPath()}, this);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &FrontRequests::Take);
-    poll_.setInterval(kPollMs);
-    poll_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&poll_, &QTimer::timeout, this, &FrontRequests::Take);
-    poll_.start();
+    WatchFolder(this, player.ProgramFolderPath(), [this] { Take(); });
     Take(); // a request written while this copy started
 }
 

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class frmPlayer;
 
@@ -37,5 +36,4 @@ private:
     void ComeForward();
 
     frmPlayer& player_;
-    QTimer poll_;
 };

@@ -55,7 +55,19 @@ private:
 } // namespace
 
 class MainWindowOnScreen : public PlayerTest<> {};
-class MiniPlayerOnScreen : public PlayerTest<> {};
+class MiniPlayerOnScreen : public PlayerTest<> {
+protected:
+    // The mini player shown in place of the started main window, at (200, 200).
+    frmSkin& ShowMiniPlayer() {
+        player->imgSkinOver_Click();
+        frmSkin& mini = *player->skin();
+        mini.move(200, 200);
+        EXPECT_TRUE(
+            WaitFor([&] { return mini.isVisible() && mini.pos() == QPoint(200, 200); }, 5000));
+        Settle(300);
+        return mini;
+    }
+};
 
 // The skin's widgets are drawn in the main window's one X window; only the title strip, which
 // draws its title on the server, has windows of its own. A button still answers the X pointer.
@@ -87,11 +99,7 @@ TEST_F(MainWindowOnScreen, OnlyTheTitleStripIsAnXWindowAndTheButtonsStillAnswerT
 TEST_F(MiniPlayerOnScreen, ACutCornerIsNotTheWindowsAndADragKeepsTheGrabPoint) {
     folder.FillSongs(3);
     StartPlayer();
-    player->imgSkinOver_Click();
-    frmSkin& mini = *player->skin();
-    mini.move(200, 200);
-    ASSERT_TRUE(WaitFor([&] { return mini.isVisible() && mini.pos() == QPoint(200, 200); }, 5000));
-    Settle(300);
+    frmSkin& mini = ShowMiniPlayer();
 
     // The top left corner is cut 10 pixels across and 7 down: (3, 3) lies outside the outline.
     ASSERT_TRUE(Pointer(At(mini.pos() + QPoint(3, 3))));
@@ -170,11 +178,7 @@ TEST_F(MiniPlayerOnScreen, TheWheelOverADropDownNeitherRelistsNorPlays) {
     folder.FillSongs(30);
     folder.Exec("UPDATE tblSong SET playcount = songid % 7");
     StartPlayer();
-    player->imgSkinOver_Click();
-    frmSkin& mini = *player->skin();
-    mini.move(200, 200);
-    ASSERT_TRUE(WaitFor([&] { return mini.isVisible() && mini.pos() == QPoint(200, 200); }, 5000));
-    Settle(300);
+    frmSkin& mini = ShowMiniPlayer();
     for (ComboList* box : {mini.cmbPlayLists, mini.cmbTracks}) {
         ASSERT_TRUE(Pointer(At(box->mapToGlobal(box->rect().center()))));
         for (const char* button : {"5", "5", "4", "5"})
