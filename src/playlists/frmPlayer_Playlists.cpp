@@ -133,7 +133,11 @@ void frmPlayer::imgRenameOver_Click() {
         datPlayList.CancelUpdate();
         ReportNotChanged(e); // the playlists renamed so far keep their new name
     }
+    const bool shown = lstPlayLists->Text() == selected;
     LoadPlayLists();
+    // The playlist shown stays selected under its new name; its tracks are the same.
+    if (shown)
+        lstPlayLists->SetListIndex(static_cast<int>(lstPlayLists->Items().indexOf(newName)));
 }
 
 void frmPlayer::imgDeletePlayListOver_Click() {

@@ -159,7 +159,9 @@ TEST_F(Playlists, CreateNumbersFromTheLastPlaylistOrTheSharedCounter) {
 TEST_F(Playlists, RenameRenamesEveryPlaylistOfTheSelectedName) {
     folder.Exec("INSERT INTO tblPlayList VALUES (1, 'Mix'), (2, 'Other'), (3, ' Mix');"
                 "INSERT INTO tblPlayListTracks VALUES (1, 1, 1);");
+    Song(1, "One", "A");
     Load();
+    Choose(QStringLiteral("Mix")); // the playlist shown keeps being shown under its new name
     OpenEdit(QStringLiteral("Mix"));
     EXPECT_TRUE(player->txtRename->isEnabled());
     EXPECT_EQ(player->txtRename->text(), QStringLiteral("Mix"));
@@ -168,6 +170,7 @@ TEST_F(Playlists, RenameRenamesEveryPlaylistOfTheSelectedName) {
     EXPECT_EQ(Playlists_(), Texts({"1|Party ", "2|Other", "3|Party "}));
     EXPECT_EQ(player->lstEditPlayList->Items(),
               Texts({"[All Media]", "Party ", "Other", "Party "}));
+    EXPECT_EQ(player->lstPlayLists->Text(), QStringLiteral("Party "));
 
     // An empty name is stored: the playlist leaves the lists but keeps its entries.
     OpenEdit(QStringLiteral("Other"));
