@@ -13,6 +13,7 @@
 #include "skin/frmPlayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmapCache>
@@ -225,8 +226,21 @@ void OnFreshLibrary(
     }
 }
 
-// A folder of 10,000 media files imported into an empty library, every record committed as it is
-// written. Each iteration starts from a fresh library.
+// Imports `folder` into an empty library, every record committed as it is written, as the
+// folder import does by default (the folders below it too).
+void ImportFolder(benchmark::State& state, const QString& folder, int files) {
+    OnFreshLibrary(
+        state, [&](frmPlayer& player) { player.add()->SetDirPath(folder); },
+        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
+        [files](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
+            RecordSource songs(QStringLiteral("tblSong"));
+            songs.SetDatabaseName(library.Library());
+            songs.Open();
+            return songs.RecordCount() == files ? nullptr : "not every file was imported";
+        });
+}
+
+// A folder of 10,000 media files whose names need no tag.
 void BM_ImportFolder10k(benchmark::State& state) {
     static ProgramFolderFixture music(false);
     static const QString folder = [] {
@@ -236,15 +250,7 @@ void BM_ImportFolder10k(benchmark::State& state) {
         }
         return music.Path();
     }();
-    OnFreshLibrary(
-        state, [](frmPlayer& player) { player.add()->SetDirPath(folder); },
-        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
-        [](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
-            RecordSource songs(QStringLiteral("tblSong"));
-            songs.SetDatabaseName(library.Library());
-            songs.Open();
-            return songs.RecordCount() == 10000 ? nullptr : "not every file was imported";
-        });
+    ImportFolder(state, folder, 10000);
 }
 BENCHMARK(BM_ImportFolder10k)
     ->Unit(benchmark::kMillisecond)
@@ -280,6 +286,28 @@ void BM_ImportPlaylist5k(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ImportPlaylist5k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// A ripped album's 1,000 tracks ("01 - Title.flac", real FLAC files with an artist tag): each
+// name starts with a track number, so each file's tag is read.
+void BM_ImportTaggedTracks1k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString folder = [] {
+        const QString album = music.File(QStringLiteral("Band/Album"));
+        QDir().mkpath(album);
+        for (int i = 0; i < 1000; ++i)
+            QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/formats/tone.flac"),
+                        album + QStringLiteral("/%1 - Title %2.flac")
+                                    .arg(i % 99 + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(i));
+        return album;
+    }();
+    ImportFolder(state, folder, 1000);
+}
+BENCHMARK(BM_ImportTaggedTracks1k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -12,8 +12,12 @@ packages=(
   mpv
   # installer, icon and Debian package
   librsvg2-bin xdotool dpkg-dev libglib2.0-bin
+  # the package's checks (scripts/check-package.sh)
+  lintian appstream desktop-file-utils man-db
   # preferences window: the web views, and the MIME database the registration uses
   qt6-webengine-dev shared-mime-info
+  # file tags, MIDI playback with a General MIDI sound font, .webp background pictures
+  libtag1-dev libfluidsynth-dev timgm6mb-soundfont qt6-image-formats-plugins
   # fuzz targets (scripts/fuzz.sh)
   clang libclang-rt-14-dev libfuzzer-14-dev
 )

@@ -1,4 +1,5 @@
 // The composition root: creates the services and the main window and connects them.
+#include "app/CommandLine.h"
 #include "app/QtDialogs.h"
 #include "app/StartupWarmup.h"
 #include "core/CloseSignals.h"
@@ -59,6 +60,25 @@ void PreferX11OnWayland() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The options are answered before anything needs a display. The toolkit sees only the
+    // program's name, so that no file name is ever taken for one of its own options.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = ReadCommandLine(arguments);
+    switch (request.action) {
+    case CommandLineRequest::Action::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::Action::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::Action::Refuse:
+        std::fputs(RefusalText(request.unknown).toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLineRequest::Action::Run:
+        break;
+    }
     PreferX11OnWayland();
     if (!HasDisplay()) {
         std::fprintf(stderr,
@@ -86,7 +106,8 @@ int main(int argc, char** argv) {
                      skin == SkinArt::Bundle::Damaged ? "damaged" : "unreadable");
     const StartupWarmup warmup;
 
-    QApplication app(argc, argv);
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Jukora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/jukora.png")));
     // libmpv needs the C locale for numbers; Qt sets the user's locale at start.
@@ -96,8 +117,10 @@ int main(int argc, char** argv) {
     MpvMciService media;
     if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
         media.UseXConnection(x11->connection());
+    const QStringList programAndFiles =
+        QStringList{QString::fromLocal8Bit(argv[0])} + request.files;
     frmPlayer player(PlayerServices{dialogs, media, ProgramFolder(),
-                                    CommandLineText(app.arguments()), app.arguments().mid(1)});
+                                    CommandLineText(programAndFiles), request.files});
     QObject::connect(&player, &frmPlayer::Unloaded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     player.Form_Load();

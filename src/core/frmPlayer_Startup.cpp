@@ -294,6 +294,13 @@ bool frmPlayer::CheckHandedIn(const QString& path) {
         ImportPlaylistFile(*this, path);
         return false; // the lists show it already
     }
+    // Other files must be of a media type Jukora plays.
+    if (!IsAcceptedType(path)) {
+        DropHandedIn(path, QStringLiteral("It is not a media file of a type Jukora plays. Jukora "
+                                          "plays files of the types %1.")
+                               .arg(AcceptedTypesText()));
+        return false;
+    }
     try {
         return CheckAlreadyMedia(path);
     } catch (const StoreError& e) {
@@ -333,6 +340,7 @@ void frmPlayer::ReloadFailed(const StoreError* storeError) {
         if (AnotherCopyRunning() && !PendingHandOffTaken())
             return;
         HandleCommandLine();
+        state.StartedFromCommand = !unloaded_ && !handedIn_.files.isEmpty();
         return;
     }
     if (dialogs.MsgBox(
@@ -368,7 +376,8 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
     }
     // Step 2: a new file; artist and title come from its name ("Artist - Title.ext").
     state.lblTest = MP3::FileTitleOf(media, FileName);
-    const SplitName split = SplitArtistTitle(state.lblTest);
+    SplitName split = SplitArtistTitle(state.lblTest);
+    TakeArtistOfRippedAlbum(FileName, split);
     state.lblArtist = split.artist;
     state.lblTitle = split.title;
     // A name without "." keeps its whole title.
@@ -382,8 +391,14 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
         return false;
     }
     // A second copy hands the new song over like any library song: one player per library.
+    // This copy plays it, or queues it while something plays, as it does a library song.
+    const qint16 song = static_cast<qint16>(added);
     if (AnotherCopyRunning())
-        HandOver(static_cast<qint16>(added), FileName);
+        HandOver(song, FileName);
+    else if (KnowsSong(song) && state.songplaying)
+        CueASong(song);
+    else if (KnowsSong(song))
+        PlaySong(song, QString());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "import/FileListBox.h"
 
+#include "import/FolderWalk.h"
+
 #include <QDir>
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {}
@@ -32,21 +34,8 @@ void FileListBox::SetPattern(const QString& pattern) {
 }
 
 void FileListBox::Fill() {
-    QStringList filters;
-    for (const QString& part : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QString filter = part;
-        filter.remove(QLatin1Char(' '));
-        if (!filter.isEmpty())
-            filters << (filter == QLatin1String("*.*") ? QStringLiteral("*") : filter);
-    }
-    QDir folder(path_);
-    folder.setNameFilters(filters);
-    // Hidden files (names starting with ".") and special files (pipes, sockets, devices) are not
-    // listed, as a file list does by default: neither is media a user means to add.
-    folder.setFilter(QDir::Files);
-    folder.setSorting(QDir::Name | QDir::IgnoreCase);
     clear();
-    addItems(folder.entryList());
+    addItems(MatchingFiles(QDir(path_), PatternFilters(pattern_)));
 }
 
 QString FileListBox::FileName() const {

@@ -65,6 +65,10 @@ frmPlayer::frmPlayer(PlayerServices services)
     connect(&tmrCueSong, &QTimer::timeout, this, &frmPlayer::tmrCueSong_Timer);
     skin_ = new frmSkin(*this);
     info_ = new frmInfo(*this);
+    // Whatever changed the play state (a button, a seek, the end of a song, a hand-over, the
+    // desktop's controls) says so before it is done: the buttons follow once it is.
+    connect(this, &frmPlayer::PlayStateChanged, this, &frmPlayer::ShowPlayState,
+            Qt::QueuedConnection);
     MarkOwnWindow(skin_);
     MarkOwnWindow(info_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -344,6 +348,11 @@ void frmPlayer::ConnectHover(ImagePair& pair, bool restoreOthersFirst) {
 void frmPlayer::ShowToggle(ImagePair& on, ImagePair& off, bool showOn) {
     on.Restore(showOn);
     off.Restore(!showOn);
+}
+
+void frmPlayer::ShowPlayState() {
+    ShowPlayOrPause(imgPlay, imgPause, state.songplaying);
+    skin_->ShowPlayState(state.songplaying);
 }
 
 void frmPlayer::NoMouseOvers() {

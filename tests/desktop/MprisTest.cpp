@@ -56,7 +56,7 @@ TEST_F(Mpris, TheNameAppearsAndTheMetadataFollowsASongStartedFromTheTrackList) {
     EXPECT_EQ(PlayerProperty(bus, QStringLiteral("Identity"), root),
               QStringLiteral("(<'Jukora'>,)"));
     EXPECT_EQ(PlayerProperty(bus, QStringLiteral("DesktopEntry"), root),
-              QStringLiteral("(<'jukora'>,)"));
+              QStringLiteral("(<'example.orvane.Jukora'>,)"));
     EXPECT_TRUE(PlayerProperty(bus, QStringLiteral("SupportedMimeTypes"), root)
                     .contains(QStringLiteral("'audio/mpeg'")));
     EXPECT_EQ(Status(), QStringLiteral("(<'Stopped'>,)"));

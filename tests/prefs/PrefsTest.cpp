@@ -158,6 +158,10 @@ TEST_F(Prefs, AnEngineThatCannotStartLeavesAPlainLineInEachView) {
         EXPECT_FALSE(pane->HasView());
         EXPECT_EQ(pane->Notice(),
                   QStringLiteral("Web pages cannot be shown here: no engine here."));
+        // The page's address can still be opened in the user's browser.
+        const auto* open = pane->findChild<QPushButton*>(QStringLiteral("cmdOpenInBrowser"));
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(open->isEnabled()) << pane->Address().toStdString();
     }
     Info().cmdPlaylists->click(); // the window goes on working without views
     EXPECT_EQ(Info().webPlaylists->Address(), OrvaneSite::PlaylistsPage());

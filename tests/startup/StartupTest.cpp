@@ -180,7 +180,7 @@ TEST_F(Startup, SongOnTheCommandLineIsQueuedWhileSomethingPlays) {
     EXPECT_TRUE(player->state.CuePending);
 }
 
-TEST_F(Startup, NewFileOnTheCommandLineIsAddedNotPlayed) {
+TEST_F(Startup, NewFileOnTheCommandLineIsAddedAndPlayed) {
     folder.FillSongs(2);
     const QString first = MusicFile(QStringLiteral("Artist - Title.mp3"));
     Load(QLatin1Char('"') + first + QLatin1Char('"'));
@@ -200,10 +200,12 @@ TEST_F(Startup, NewFileOnTheCommandLineIsAddedNotPlayed) {
     EXPECT_EQ(songs.Text(QStringLiteral("artist")), QStringLiteral("Artist"));
     EXPECT_EQ(songs.Text(QStringLiteral("Title")), QStringLiteral("Title"));
     EXPECT_EQ(songs.Text(QStringLiteral("filepath")), first);
-    EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_TRUE(sender.commands.contains(QLatin1String("open \"") + first +
+                                         QLatin1String("\" alias song")));
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("4"));
 }
 
-TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedAndNotAskedAbout) {
+TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedPlayedAndNotAskedAbout) {
     Load(MusicFile(QStringLiteral("Artist - Title.mp3")));
     RunReload();
     EXPECT_EQ(dialogs.CountTitled(QStringLiteral("Jukora - Empty library")), 0);
@@ -213,7 +215,8 @@ TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedAndNotAskedA
     ASSERT_EQ(player->lstTracks->ListCount(), 1);
     EXPECT_EQ(player->lstArtist->List(1), QStringLiteral("Artist"));
     EXPECT_TRUE(player->tmrPlay.isActive());
-    EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_TRUE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("1"));
     RecordSource songs(QStringLiteral("tblSong"));
     songs.SetDatabaseName(folder.Library());
     songs.Open();
@@ -239,7 +242,7 @@ TEST_F(Startup, TheCommandLineIsHandledAtTheFirstReloadOnly) {
     EXPECT_EQ(player->lstCuedSongs->ListCount(), 0);
     EXPECT_EQ(PlayCount(2), 1);
     EXPECT_EQ(sender.commands.filter(QStringLiteral("open ")).size(), opens);
-    // A new file on the command line is added once, however often the lists reload.
+    // A new file on the command line is added and played once, however often the lists reload.
     Load(MusicFile(QStringLiteral("Northwind - Tide.mp3")));
     RunReload();
     for (int reload = 0; reload < 2; ++reload) {
@@ -248,7 +251,8 @@ TEST_F(Startup, TheCommandLineIsHandledAtTheFirstReloadOnly) {
         RunReload();
     }
     EXPECT_EQ(player->lstTracks->ListCount(), 4);
-    EXPECT_FALSE(player->state.songplaying);
+    EXPECT_EQ(sender.commands.filter(QStringLiteral("Tide.mp3\" alias song")).size(), 1);
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("4"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
