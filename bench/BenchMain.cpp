@@ -37,13 +37,30 @@ const ProgramFolderFixture& FullLibrary() {
     return *folder;
 }
 
+// A read of the whole table, as a refresh does after another connection has committed: between
+// iterations (not timed) a second connection writes one song's play count, so every Refresh
+// finds the file changed and reads all 32,767 songs again.
 void BM_ReadWholeSongTable(benchmark::State& state) {
     RecordSource songs(QStringLiteral("tblSong"));
     songs.SetDatabaseName(FullLibrary().Library());
     songs.Open();
+    RecordSource writer(QStringLiteral("tblSong"));
+    writer.SetDatabaseName(FullLibrary().Library());
+    writer.Open();
+    int count = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        writer.MoveFirst();
+        writer.Edit();
+        writer.SetField(QStringLiteral("playcount"), ++count);
+        writer.Update();
+        state.ResumeTiming();
         songs.Refresh();
-        benchmark::DoNotOptimize(songs.RecordCount());
+        songs.MoveFirst();
+        if (songs.Number(QStringLiteral("playcount")) != count) {
+            state.SkipWithError("the refresh did not read the table again");
+            break;
+        }
     }
     if (songs.RecordCount() != kFullLibrary)
         state.SkipWithError("the library does not hold every song");
@@ -52,6 +69,18 @@ BENCHMARK(BM_ReadWholeSongTable)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+
+// A refresh when nothing changed: the file is not read again (the start-up's second read).
+void BM_RefreshUnchangedSongTable(benchmark::State& state) {
+    RecordSource songs(QStringLiteral("tblSong"));
+    songs.SetDatabaseName(FullLibrary().Library());
+    songs.Open();
+    for (auto _ : state) {
+        songs.Refresh();
+        benchmark::DoNotOptimize(songs.RecordCount());
+    }
+}
+BENCHMARK(BM_RefreshUnchangedSongTable)->Unit(benchmark::kMicrosecond);
 
 void BM_CommitPlaycountUpdate(benchmark::State& state) {
     RecordSource songs(QStringLiteral("tblSong"));

@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev libmpv-dev libsqlite3-dev libx11-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev clang-format
   ffmpeg dbus xvfb xauth
+  # a window manager for the on-screen tests of where windows come back
+  openbox
   # a player no one here wrote, which plays the exported playlists in the tests
   mpv
   # installer, icon and Debian package

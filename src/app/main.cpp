@@ -2,9 +2,11 @@
 #include "app/CommandLine.h"
 #include "app/QtDialogs.h"
 #include "app/StartupWarmup.h"
+#include "core/CloseSignals.h"
 #include "core/Paths.h"
 #include "desktop/CaretRest.h"
 #include "desktop/FileDrops.h"
+#include "desktop/FrontRequests.h"
 #include "desktop/MprisService.h"
 #include "desktop/PlayerActions.h"
 #include "desktop/PlayerKeys.h"
@@ -124,6 +126,10 @@ int main(int argc, char** argv) {
     player.Form_Load();
     if (player.IsUnloaded())
         return 0;
+    // SIGTERM and SIGINT close the player as its window's close button does.
+    const CloseSignals closeSignals;
+    QObject::connect(&closeSignals, &CloseSignals::closeRequested, &player,
+                     [&player] { player.close(); });
     // A second copy that hands its file over ends without playing or browsing anything. The
     // media engine is loaded once the window is up: loading its libraries holds the dynamic
     // loader, which the window's first showing needs too.
@@ -140,8 +146,11 @@ int main(int argc, char** argv) {
     FileDrops drops(actions);
     PlaylistExportMenu exportMenu(player);
     std::unique_ptr<PlaylistHandOvers> playlistHandOvers;
-    if (!player.AnotherCopyRunning())
+    std::unique_ptr<FrontRequests> frontRequests;
+    if (!player.AnotherCopyRunning()) {
         playlistHandOvers = std::make_unique<PlaylistHandOvers>(player);
+        frontRequests = std::make_unique<FrontRequests>(player);
+    }
     const CaretRest carets;
     MprisService mpris(player);
     return app.exec();

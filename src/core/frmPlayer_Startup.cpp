@@ -3,6 +3,7 @@
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
 #include "core/Paths.h"
+#include "desktop/FrontRequests.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
 #include "import/frmAdd.h"
@@ -52,6 +53,11 @@ void frmPlayer::Form_Load() {
     skin_->hide();
 
     const bool firstCopy = lock_.TryAcquire();
+    // A second start without a file brings the running copy forward: one player per library.
+    if (!firstCopy && commandLine_.isEmpty()) {
+        BringRunningCopyForward(*this);
+        return;
+    }
     if (!firstCopy) {
         showMinimized();
         if (!PendingHandOffTaken())

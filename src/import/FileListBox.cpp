@@ -12,8 +12,18 @@ bool FileListBox::SetPath(const QString& path) {
         clear();
         return false;
     }
+    // The same folder listed again keeps its current entry, and whether it is selected: a
+    // refill on coming back to the window loses neither the user's choice nor the place of the
+    // background rotation.
+    const QListWidgetItem* current = path == path_ ? currentItem() : nullptr;
+    const QString kept = current ? current->text() : QString();
+    const bool selected = current && current->isSelected();
     path_ = path;
     Fill();
+    if (const auto found = findItems(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        !kept.isEmpty() && !found.isEmpty())
+        setCurrentItem(found.first(), selected ? QItemSelectionModel::ClearAndSelect
+                                               : QItemSelectionModel::NoUpdate);
     return true;
 }
 

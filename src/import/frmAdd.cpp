@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSet>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -107,6 +108,9 @@ void frmAdd::BuildControls() {
     connect(imgAdd.over, &SkinImage::clicked, this, &frmAdd::imgAddOver_Click);
     connect(imgAddAll.over, &SkinImage::clicked, this, &frmAdd::imgAddAllOver_Click);
     connect(imgBack.over, &SkinImage::clicked, this, &frmAdd::imgBackOver_Click);
+    // Escape leaves the window as the cancel button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmAdd::imgBackOver_Click);
 
     imgCheck = new SkinImage(this, QStringLiteral("imgCheck"), TwipsRect(3120, 4200, 255, 255),
                              QColor(0xee, 0xee, 0xee));
@@ -477,6 +481,7 @@ ImportReport frmAdd::RunImport(const std::vector<FolderWalk::File>& files,
                                const QSet<QString>* known) {
     importing_ = true;
     stopRequested_ = false;
+    longfilelist.clear(); // each import reports only the long names it refused itself
     ImportReport report;
     const int count = static_cast<int>(files.size());
     int i = 0;
@@ -557,6 +562,7 @@ void frmAdd::FinishImport(int added, bool stopped, const QStringList& failed,
         if (hide)
             Unload();
         player_.dialogs.MsgBox(longfilelist, MsgButtons::Ok, ProgramTitle());
+        longfilelist.clear(); // reported: a later import starts without them
     }
     if (hide)
         ReturnToMain();

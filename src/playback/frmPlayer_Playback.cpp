@@ -1,4 +1,5 @@
 // Starting an item, the playback tick with the end-of-song rules, and the cue queue.
+#include "browser/ListRefresh.h"
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
 #include "core/Paths.h"
@@ -465,5 +466,8 @@ bool frmPlayer::KnowsSong(qint16 id) {
     if (!datSong.PositionsOf(id).empty())
         return true;
     datSong.Refresh();
-    return !datSong.PositionsOf(id).empty();
+    if (datSong.PositionsOf(id).empty())
+        return false;
+    RefillListsKeepingSelection(*this); // the new song and its artist are listed at once
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "playback/frmVideo.h"
 #include "prefs/frmInfo.h"
 #include "skin/CreditLabel.h"
+#include "skin/KeptPlace.h"
 #include "skin/frmSkin.h"
 
 #include "browser/ListNames.h"
@@ -45,6 +46,7 @@ frmPlayer::frmPlayer(PlayerServices services)
     UseSkinColours(this);
     BuildControls();
     BuildButtons();
+    new KeptPlace(this);
     Timer1.setInterval(100);
     tmrPlay.setInterval(TickPlan::kStepMs);
     tmrPlay.setSingleShot(true); // each wake sets the next (tmrPlay_Due)

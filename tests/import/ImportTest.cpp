@@ -293,6 +293,21 @@ TEST_F(Import, LongNamesAreReportedAfterTheImport) {
                              "filenames\r\n") +
                   path + QStringLiteral("/Artist - Song.mp3"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Jukora"));
+    // A later import in the same window reports only its own refusals: none here.
+    Open(MakeFiles(QStringLiteral("short"), {QStringLiteral("Artist - Other.mp3")}));
+    Window().imgAddAllOver_Click();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(Import, EscapeLeavesTheWindowAsTheCancelButtonDoes) {
+    player->hide();
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    QTest::keyClick(Window().Dir1, Qt::Key_Escape);
+    EXPECT_FALSE(player->addIfLoaded()->IsLoaded());
+    EXPECT_FALSE(player->addIfLoaded()->isVisible());
+    EXPECT_TRUE(player->isVisible());
 }
 
 TEST_F(Import, FolderIdentitiesContinueAcrossLoadsOfTheWindow) {

@@ -125,6 +125,11 @@ TEST_F(Prefs, BackReturnsToTheMainWindowAndTheNextOpeningLoadsAgain) {
     EXPECT_EQ(views.navigations.size(), 3u); // the load's three navigations again
     EXPECT_TRUE(VisiblePages().isEmpty());
     EXPECT_FALSE(info.chkdvd->isChecked());
+    info.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
+    QTest::keyClick(info.cmdPlayCount, Qt::Key_Escape); // Escape is "Back" too
+    EXPECT_FALSE(info.isVisible());
+    EXPECT_FALSE(info.IsLoaded());
 }
 
 TEST_F(Prefs, TheHomePageOpensInTheUsersBrowser) {

@@ -1,4 +1,5 @@
 #include "core/CueFile.h"
+#include "desktop/FrontRequests.h"
 #include "import/frmAdd.h"
 #include "skin/frmPlayer.h"
 #include "skin/frmSkin.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -295,6 +298,28 @@ TEST_F(Startup, CueFileOfASecondCopyQueuesTheSongAndIsDeleted) {
     EXPECT_FALSE(QFile::exists(player->CueFilePath()));
 }
 
+// A song another copy added to the library and handed over is listed at once, with its artist,
+// while the lists keep what the user had chosen.
+TEST_F(Startup, ASongAnotherCopyAddedIsListedAtOnceAndTheChoiceStays) {
+    folder.FillSongs(4);
+    Load();
+    RunReload();
+    player->SelectArtist(1);
+    player->lstTracks->SetListIndex(0);
+    const QString artist = player->lstArtist->Text();
+    const QString track = player->lstTracks->Text();
+    ASSERT_FALSE(track.isEmpty());
+    folder.AddSong(5, QStringLiteral("New Song"), QStringLiteral("Zed Newcomer"),
+                   QStringLiteral("/m/5.mp3"));
+    ASSERT_EQ(WriteCueFileExclusive(player->CueFilePath(), 5), CueWrite::Written);
+    player->tmrCueSong_Timer();
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("5"));
+    EXPECT_TRUE(player->lstArtist->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_TRUE(player->skin()->cmbArtists->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_EQ(player->lstArtist->Text(), artist);
+    EXPECT_EQ(player->lstTracks->Text(), track);
+}
+
 // Something at the cue file's name that cannot be removed blocks every later hand-off: the
 // user is told once, with its path, and it is left alone.
 TEST_F(Startup, AFolderInTheWayOfTheCueFileIsReportedOnce) {
@@ -362,6 +387,37 @@ TEST_F(Startup, SecondCopyGivesUpWithAMessageWhenNothingIsTaken) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].prompt.contains(folder.SongFile(9)));
     EXPECT_EQ(ReadBytes(cue), EncodeCueRecord(1, 3));
+}
+
+// A second start without a file asks the running copy forward and ends without a window or a
+// list of its own; a running copy that does not answer is reported, and the request withdrawn.
+TEST_F(Startup, SecondCopyWithoutAFileBringsTheRunningCopyForwardAndEnds) {
+    folder.FillSongs(5);
+    InstanceLock running(folder.Path());
+    ASSERT_TRUE(running.TryAcquire());
+    const QString request = FrontRequestPath(folder.Path());
+    std::atomic<bool> asked = false;
+    std::thread runningCopy([&] {
+        for (int i = 0; i < 400 && !asked; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asked = ReadBytes(request) == EncodeCueRecord(3, 0);
+        }
+        QFile::remove(request);
+    });
+    Load();
+    runningCopy.join();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(player->IsUnloaded());
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_FALSE(player->Timer1.isActive());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    dialogs.shown.clear();
+    Load(); // nobody takes the request now
+    EXPECT_TRUE(player->IsUnloaded());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].prompt.contains(QStringLiteral("already running")));
+    EXPECT_FALSE(QFileInfo::exists(request));
 }
 
 TEST(Skin, OverImageShowsUnderTheMouseAndNoMouseOversRestores) {
