@@ -13,6 +13,7 @@
 #include "skin/frmPlayer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmapCache>
@@ -36,13 +37,30 @@ const ProgramFolderFixture& FullLibrary() {
     return *folder;
 }
 
+// A read of the whole table, as a refresh does after another connection has committed: between
+// iterations (not timed) a second connection writes one song's play count, so every Refresh
+// finds the file changed and reads all 32,767 songs again.
 void BM_ReadWholeSongTable(benchmark::State& state) {
     RecordSource songs(QStringLiteral("tblSong"));
     songs.SetDatabaseName(FullLibrary().Library());
     songs.Open();
+    RecordSource writer(QStringLiteral("tblSong"));
+    writer.SetDatabaseName(FullLibrary().Library());
+    writer.Open();
+    int count = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        writer.MoveFirst();
+        writer.Edit();
+        writer.SetField(QStringLiteral("playcount"), ++count);
+        writer.Update();
+        state.ResumeTiming();
         songs.Refresh();
-        benchmark::DoNotOptimize(songs.RecordCount());
+        songs.MoveFirst();
+        if (songs.Number(QStringLiteral("playcount")) != count) {
+            state.SkipWithError("the refresh did not read the table again");
+            break;
+        }
     }
     if (songs.RecordCount() != kFullLibrary)
         state.SkipWithError("the library does not hold every song");
@@ -51,6 +69,18 @@ BENCHMARK(BM_ReadWholeSongTable)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+
+// A refresh when nothing changed: the file is not read again (the start-up's second read).
+void BM_RefreshUnchangedSongTable(benchmark::State& state) {
+    RecordSource songs(QStringLiteral("tblSong"));
+    songs.SetDatabaseName(FullLibrary().Library());
+    songs.Open();
+    for (auto _ : state) {
+        songs.Refresh();
+        benchmark::DoNotOptimize(songs.RecordCount());
+    }
+}
+BENCHMARK(BM_RefreshUnchangedSongTable)->Unit(benchmark::kMicrosecond);
 
 void BM_CommitPlaycountUpdate(benchmark::State& state) {
     RecordSource songs(QStringLiteral("tblSong"));
@@ -196,8 +226,21 @@ void OnFreshLibrary(
     }
 }
 
-// A folder of 10,000 media files imported into an empty library, every record committed as it is
-// written. Each iteration starts from a fresh library.
+// Imports `folder` into an empty library, every record committed as it is written, as the
+// folder import does by default (the folders below it too).
+void ImportFolder(benchmark::State& state, const QString& folder, int files) {
+    OnFreshLibrary(
+        state, [&](frmPlayer& player) { player.add()->SetDirPath(folder); },
+        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
+        [files](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
+            RecordSource songs(QStringLiteral("tblSong"));
+            songs.SetDatabaseName(library.Library());
+            songs.Open();
+            return songs.RecordCount() == files ? nullptr : "not every file was imported";
+        });
+}
+
+// A folder of 10,000 media files whose names need no tag.
 void BM_ImportFolder10k(benchmark::State& state) {
     static ProgramFolderFixture music(false);
     static const QString folder = [] {
@@ -207,15 +250,7 @@ void BM_ImportFolder10k(benchmark::State& state) {
         }
         return music.Path();
     }();
-    OnFreshLibrary(
-        state, [](frmPlayer& player) { player.add()->SetDirPath(folder); },
-        [](frmPlayer& player) { player.add()->imgAddAllOver_Click(); },
-        [](frmPlayer&, const ProgramFolderFixture& library) -> const char* {
-            RecordSource songs(QStringLiteral("tblSong"));
-            songs.SetDatabaseName(library.Library());
-            songs.Open();
-            return songs.RecordCount() == 10000 ? nullptr : "not every file was imported";
-        });
+    ImportFolder(state, folder, 10000);
 }
 BENCHMARK(BM_ImportFolder10k)
     ->Unit(benchmark::kMillisecond)
@@ -251,6 +286,28 @@ void BM_ImportPlaylist5k(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ImportPlaylist5k)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+
+// A ripped album's 1,000 tracks ("01 - Title.flac", real FLAC files with an artist tag): each
+// name starts with a track number, so each file's tag is read.
+void BM_ImportTaggedTracks1k(benchmark::State& state) {
+    static ProgramFolderFixture music(false);
+    static const QString folder = [] {
+        const QString album = music.File(QStringLiteral("Band/Album"));
+        QDir().mkpath(album);
+        for (int i = 0; i < 1000; ++i)
+            QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/formats/tone.flac"),
+                        album + QStringLiteral("/%1 - Title %2.flac")
+                                    .arg(i % 99 + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(i));
+        return album;
+    }();
+    ImportFolder(state, folder, 1000);
+}
+BENCHMARK(BM_ImportTaggedTracks1k)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -31,18 +31,16 @@ for _ in $(seq 50); do pactl info > /dev/null 2>&1 && break; sleep 0.1; done
 ff() { ffmpeg -loglevel error -y "$@"; }
 tone() { echo "sine=frequency=$1:duration=$2:sample_rate=48000"; }
 case "$set" in
-  mixed)
-    ff -f lavfi -i "$(tone 440 2.7)" "$work/a.mp3"
-    ff -f lavfi -i "$(tone 660 1.3)" "$work/b.flac"
-    ff -f lavfi -i "$(tone 880 0.6)" "$work/c.wav"
-    files=("$work/a.mp3" "$work/b.flac" "$work/c.wav")
-    specs=(440:2.7:MP3 660:1.3:FLAC 880:0.6:WAV) ;;
-  wav)
-    ff -f lavfi -i "$(tone 440 2.7)" "$work/a.wav"
-    ff -f lavfi -i "$(tone 660 1.3)" "$work/b.wav"
-    ff -f lavfi -i "$(tone 880 0.6)" "$work/c.wav"
-    files=("$work/a.wav" "$work/b.wav" "$work/c.wav")
-    specs=(440:2.7:WAV 660:1.3:WAV 880:0.6:WAV) ;;
+  mixed | wav)
+    # Three tones of lengths that are not whole seconds; "mixed" in three formats.
+    exts=(wav wav wav)
+    [ "$set" = mixed ] && exts=(mp3 flac wav)
+    freqs=(440 660 880) lengths=(2.7 1.3 0.6) files=() specs=()
+    for i in 0 1 2; do
+      files+=("$work/$i.${exts[$i]}")
+      ff -f lavfi -i "$(tone "${freqs[$i]}" "${lengths[$i]}")" "${files[$i]}"
+      specs+=("${freqs[$i]}:${lengths[$i]}:${exts[$i]^^}")
+    done ;;
   join)
     ff -f lavfi -i "$(tone 880 3)" "$work/whole.wav"
     ff -i "$work/whole.wav" -t 1.7 "$work/a.wav"
@@ -78,16 +76,8 @@ else
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb JUKORA_MPV_OPTIONS="ao=pulse ${GAPLESS_MPV_EXTRA:-}"
   export JUKORA_WEB_HOST=/nonexistent/jukora-web
-  JUKORA_PROGRAM_FOLDER="$work/prog" "$build/Jukora" > "$work/player.log" 2>&1 &
-  player=$!
-  main=""
-  for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --name '^Jukora - V2\.1$' 2> /dev/null | head -1) && [ -n "$main" ] && break
-    sleep 0.1
-  done
-  [ -n "$main" ] || { echo "the player did not show its window" >&2; cat "$work/player.log" >&2; exit 1; }
-  sleep 1.5
-  eval "$(xdotool getwindowgeometry --shell "$main")"
+  source "$here/../scripts/player_window.sh"
+  start_player_window "$build" "$work/prog" "$work/player.log"
   record
   rec=$!
   sleep 0.5

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(CommandStrings CueFile FileNames CommandLine PlaylistNames PlaylistReaders)
+[ ${#targets[@]} -gt 0 ] || targets=(CommandStrings CueFile FileNames CommandLine PlaylistNames PlaylistReaders MidiFile)
 
 mkdir -p build-fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -6,12 +6,18 @@ packages=(
   qt6-base-dev libgl-dev libmpv-dev libsqlite3-dev libx11-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev clang-format
   ffmpeg dbus xvfb xauth
+  # a window manager for the on-screen tests of where windows come back
+  openbox
   # a player no one here wrote, which plays the exported playlists in the tests
   mpv
   # installer, icon and Debian package
   librsvg2-bin xdotool dpkg-dev libglib2.0-bin
+  # the package's checks (scripts/check-package.sh)
+  lintian appstream desktop-file-utils man-db
   # preferences window: the web views, and the MIME database the registration uses
   qt6-webengine-dev shared-mime-info
+  # file tags, MIDI playback with a General MIDI sound font, .webp background pictures
+  libtag1-dev libfluidsynth-dev timgm6mb-soundfont qt6-image-formats-plugins
   # the accessibility test: the desktop's accessibility bus and a client that reads it
   at-spi2-core python3-pyatspi
   # fuzz targets (scripts/fuzz.sh)

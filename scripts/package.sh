@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-release --target Jukora shipped_library
+cmake --build build-release --target Jukora shipped_library package_docs
 rm -rf dist-deb
 cpack -G DEB --config build-release/CPackConfig.cmake -B dist-deb
 rm -rf dist-deb/_CPack_Packages

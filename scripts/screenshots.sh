@@ -45,16 +45,8 @@ sql+="COMMIT;"
 python3 -c 'import sqlite3,sys; db=sqlite3.connect(sys.argv[1]); db.executescript(sys.argv[2])' \
   "$work/prog/dbMedia.mdb" "$sql"
 
-JUKORA_PROGRAM_FOLDER="$work/prog" "$build/Jukora" >"$work/player.log" 2>&1 &
-player=$!
-main=""
-for _ in $(seq 100); do
-  main=$(xdotool search --onlyvisible --name '^Jukora - V2\.1$' 2>/dev/null | head -1) && [ -n "$main" ] && break
-  sleep 0.1
-done
-[ -n "$main" ] || { echo "the player did not show its window" >&2; cat "$work/player.log" >&2; exit 1; }
-sleep 1.5
-eval "$(xdotool getwindowgeometry --shell "$main")"
+source scripts/player_window.sh
+start_player_window "$build" "$work/prog" "$work/player.log"
 wx=$X wy=$Y
 
 # Moves onto a point given in twips of the main window, so that its button lights up.

@@ -17,6 +17,9 @@ cmake --build build-ci
 cmake --build build-ci --target benchmarks
 ctest --test-dir build-ci --output-on-failure
 
+echo "== the Debian package: lintian, AppStream, menu entry, manual page, --version"
+bash scripts/check-package.sh build-ci
+
 echo "== build and test with sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJUKORA_SANITIZE=ON
 cmake --build build-asan

@@ -1,9 +1,12 @@
 // The composition root: creates the services and the main window and connects them.
+#include "app/CommandLine.h"
 #include "app/QtDialogs.h"
 #include "app/StartupWarmup.h"
+#include "core/CloseSignals.h"
 #include "core/Paths.h"
 #include "desktop/CaretRest.h"
 #include "desktop/FileDrops.h"
+#include "desktop/FrontRequests.h"
 #include "desktop/MprisService.h"
 #include "desktop/PlayerActions.h"
 #include "desktop/PlayerKeys.h"
@@ -57,6 +60,25 @@ void PreferX11OnWayland() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The options are answered before anything needs a display. The toolkit sees only the
+    // program's name, so that no file name is ever taken for one of its own options.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = ReadCommandLine(arguments);
+    switch (request.action) {
+    case CommandLineRequest::Action::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::Action::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineRequest::Action::Refuse:
+        std::fputs(RefusalText(request.unknown).toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLineRequest::Action::Run:
+        break;
+    }
     PreferX11OnWayland();
     if (!HasDisplay()) {
         std::fprintf(stderr,
@@ -84,7 +106,8 @@ int main(int argc, char** argv) {
                      skin == SkinArt::Bundle::Damaged ? "damaged" : "unreadable");
     const StartupWarmup warmup;
 
-    QApplication app(argc, argv);
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Jukora"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/jukora.png")));
     // libmpv needs the C locale for numbers; Qt sets the user's locale at start.
@@ -94,13 +117,19 @@ int main(int argc, char** argv) {
     MpvMciService media;
     if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>())
         media.UseXConnection(x11->connection());
+    const QStringList programAndFiles =
+        QStringList{QString::fromLocal8Bit(argv[0])} + request.files;
     frmPlayer player(PlayerServices{dialogs, media, ProgramFolder(),
-                                    CommandLineText(app.arguments()), app.arguments().mid(1)});
+                                    CommandLineText(programAndFiles), request.files});
     QObject::connect(&player, &frmPlayer::Unloaded, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     player.Form_Load();
     if (player.IsUnloaded())
         return 0;
+    // SIGTERM and SIGINT close the player as its window's close button does.
+    const CloseSignals closeSignals;
+    QObject::connect(&closeSignals, &CloseSignals::closeRequested, &player,
+                     [&player] { player.close(); });
     // A second copy that hands its file over ends without playing or browsing anything. The
     // media engine is loaded once the window is up: loading its libraries holds the dynamic
     // loader, which the window's first showing needs too.
@@ -117,8 +146,11 @@ int main(int argc, char** argv) {
     FileDrops drops(actions);
     PlaylistExportMenu exportMenu(player);
     std::unique_ptr<PlaylistHandOvers> playlistHandOvers;
-    if (!player.AnotherCopyRunning())
+    std::unique_ptr<FrontRequests> frontRequests;
+    if (!player.AnotherCopyRunning()) {
         playlistHandOvers = std::make_unique<PlaylistHandOvers>(player);
+        frontRequests = std::make_unique<FrontRequests>(player);
+    }
     const CaretRest carets;
     MprisService mpris(player);
     return app.exec();

@@ -28,10 +28,10 @@ void frmPlayer::txtSearch_Change() {
     const ArtistOrder& order = ArtistsInOrder();
     std::vector<int> matchesOf(static_cast<size_t>(order.artists.size()), 0);
     try {
-        QString wanted;
-        NormaliseForSearch(txtSearch->text(), wanted);
-        // Case is ignored; an empty search text matches every song.
-        const QStringMatcher matcher(wanted, Qt::CaseInsensitive);
+        const SearchWanted wanted = WantedForSearch(txtSearch->text());
+        const auto view = wanted.literal ? AccentsOff : NormaliseForSearch;
+        // Case and accents are ignored; an empty search text matches every song.
+        const QStringMatcher matcher(wanted.text, Qt::CaseInsensitive);
         const int artist = datSong.FieldIndex(QStringLiteral("artist"));
         const int title = datSong.FieldIndex(QStringLiteral("Title"));
         QString scratch;
@@ -39,8 +39,8 @@ void frmPlayer::txtSearch_Change() {
         for (datSong.MoveFirst(); !datSong.Eof(); datSong.MoveNext(), ++position) {
             const QString& artistText = datSong.TextAt(position, artist);
             const bool matches =
-                wanted.isEmpty() || matcher.indexIn(NormaliseForSearch(artistText, scratch)) >= 0 ||
-                matcher.indexIn(NormaliseForSearch(datSong.TextAt(position, title), scratch)) >= 0;
+                wanted.text.isEmpty() || matcher.indexIn(view(artistText, scratch)) >= 0 ||
+                matcher.indexIn(view(datSong.TextAt(position, title), scratch)) >= 0;
             if (!matches)
                 continue;
             if (state.TrackCount == 32767)

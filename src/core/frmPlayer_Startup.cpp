@@ -3,6 +3,7 @@
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
 #include "core/Paths.h"
+#include "desktop/FrontRequests.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
 #include "import/frmAdd.h"
@@ -52,6 +53,11 @@ void frmPlayer::Form_Load() {
     skin_->hide();
 
     const bool firstCopy = lock_.TryAcquire();
+    // A second start without a file brings the running copy forward: one player per library.
+    if (!firstCopy && commandLine_.isEmpty()) {
+        BringRunningCopyForward(*this);
+        return;
+    }
     if (!firstCopy) {
         showMinimized();
         if (!PendingHandOffTaken())
@@ -288,6 +294,13 @@ bool frmPlayer::CheckHandedIn(const QString& path) {
         ImportPlaylistFile(*this, path);
         return false; // the lists show it already
     }
+    // Other files must be of a media type Jukora plays.
+    if (!IsAcceptedType(path)) {
+        DropHandedIn(path, QStringLiteral("It is not a media file of a type Jukora plays. Jukora "
+                                          "plays files of the types %1.")
+                               .arg(AcceptedTypesText()));
+        return false;
+    }
     try {
         return CheckAlreadyMedia(path);
     } catch (const StoreError& e) {
@@ -327,6 +340,7 @@ void frmPlayer::ReloadFailed(const StoreError* storeError) {
         if (AnotherCopyRunning() && !PendingHandOffTaken())
             return;
         HandleCommandLine();
+        state.StartedFromCommand = !unloaded_ && !handedIn_.files.isEmpty();
         return;
     }
     if (dialogs.MsgBox(
@@ -362,7 +376,8 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
     }
     // Step 2: a new file; artist and title come from its name ("Artist - Title.ext").
     state.lblTest = MP3::FileTitleOf(media, FileName);
-    const SplitName split = SplitArtistTitle(state.lblTest);
+    SplitName split = SplitArtistTitle(state.lblTest);
+    TakeArtistOfRippedAlbum(FileName, split);
     state.lblArtist = split.artist;
     state.lblTitle = split.title;
     // A name without "." keeps its whole title.
@@ -376,8 +391,14 @@ bool frmPlayer::CheckAlreadyMedia(const QString& FileName) {
         return false;
     }
     // A second copy hands the new song over like any library song: one player per library.
+    // This copy plays it, or queues it while something plays, as it does a library song.
+    const qint16 song = static_cast<qint16>(added);
     if (AnotherCopyRunning())
-        HandOver(static_cast<qint16>(added), FileName);
+        HandOver(song, FileName);
+    else if (KnowsSong(song) && state.songplaying)
+        CueASong(song);
+    else if (KnowsSong(song))
+        PlaySong(song, QString());
     return true;
 }
 

@@ -15,6 +15,8 @@
 // while nothing changes.
 #pragma once
 
+#include "core/Version.h"
+
 #include "desktop/PlayerActions.h"
 
 #include <QDBusAbstractAdaptor>
@@ -100,7 +102,7 @@ public:
     bool CanRaise() const { return true; }
     bool HasTrackList() const { return false; }
     QString Identity() const { return QStringLiteral("Jukora"); }
-    QString DesktopEntry() const { return QStringLiteral("jukora"); }
+    QString DesktopEntry() const { return QLatin1String(kApplicationId); }
     QStringList SupportedUriSchemes() const { return {QStringLiteral("file")}; }
     QStringList SupportedMimeTypes() const;
 

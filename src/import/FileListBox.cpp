@@ -1,5 +1,7 @@
 #include "import/FileListBox.h"
 
+#include "import/FolderWalk.h"
+
 #include <QDir>
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {}
@@ -10,8 +12,18 @@ bool FileListBox::SetPath(const QString& path) {
         clear();
         return false;
     }
+    // The same folder listed again keeps its current entry, and whether it is selected: a
+    // refill on coming back to the window loses neither the user's choice nor the place of the
+    // background rotation.
+    const QListWidgetItem* current = path == path_ ? currentItem() : nullptr;
+    const QString kept = current ? current->text() : QString();
+    const bool selected = current && current->isSelected();
     path_ = path;
     Fill();
+    if (const auto found = findItems(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        !kept.isEmpty() && !found.isEmpty())
+        setCurrentItem(found.first(), selected ? QItemSelectionModel::ClearAndSelect
+                                               : QItemSelectionModel::NoUpdate);
     return true;
 }
 
@@ -22,21 +34,8 @@ void FileListBox::SetPattern(const QString& pattern) {
 }
 
 void FileListBox::Fill() {
-    QStringList filters;
-    for (const QString& part : pattern_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QString filter = part;
-        filter.remove(QLatin1Char(' '));
-        if (!filter.isEmpty())
-            filters << (filter == QLatin1String("*.*") ? QStringLiteral("*") : filter);
-    }
-    QDir folder(path_);
-    folder.setNameFilters(filters);
-    // Hidden files (names starting with ".") and special files (pipes, sockets, devices) are not
-    // listed, as a file list does by default: neither is media a user means to add.
-    folder.setFilter(QDir::Files);
-    folder.setSorting(QDir::Name | QDir::IgnoreCase);
     clear();
-    addItems(folder.entryList());
+    addItems(MatchingFiles(QDir(path_), PatternFilters(pattern_)));
 }
 
 QString FileListBox::FileName() const {

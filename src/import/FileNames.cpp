@@ -1,9 +1,43 @@
 #include "import/FileNames.h"
 
 #include "core/Store.h"
+#include "import/TagReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 constexpr int kMaxNameLength = 80;
+
+// The first nine types, by the last three characters of a name.
+constexpr const char* kFirstTypes[] = {"mp3", "wma", "wav", "mid", "mpg",
+                                       "peg", "wmv", "avi", "vob"};
+constexpr const char* kFirstVideoTypes[] = {"mpg", "peg", "wmv", "avi", "vob"};
+// The further types, by the extension after the last ".".
+constexpr const char* kFurtherAudioTypes[] = {"flac", "ogg", "oga", "opus", "m4a", "aac", "mka",
+                                              "wv",   "ape", "aif", "aiff", "mp2", "midi"};
+constexpr const char* kFurtherVideoTypes[] = {"mp4", "m4v", "mkv", "webm",
+                                              "mov", "ogv", "3gp", "ts"};
+
+template <std::size_t N> bool OneOf(const QString& type, const char* const (&types)[N]) {
+    for (const char* t : types)
+        if (type == QLatin1String(t))
+            return true;
+    return false;
+}
+
+bool IsFirstType(const QString& name) {
+    return OneOf(name.right(3).toLower(), kFirstTypes);
+}
+
+// A further type, not one of the first nine by their three-character rule.
+bool IsFurtherType(const QString& name) {
+    if (IsFirstType(name))
+        return false;
+    const QString type = ExtensionOf(name);
+    return OneOf(type, kFurtherAudioTypes) || OneOf(type, kFurtherVideoTypes);
+}
 constexpr int kMaxPathLength = 255;
 
 void ReplaceCharacters(QString& s) {
@@ -27,11 +61,14 @@ QString firstlettercaps(const QString& s) {
     return result;
 }
 
+QString ExtensionOf(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
 bool IsVideoPath(const QString& path) {
-    const QString type = path.right(3).toLower();
-    return type == QLatin1String("mpg") || type == QLatin1String("peg") ||
-           type == QLatin1String("avi") || type == QLatin1String("vob") ||
-           type == QLatin1String("wmv");
+    return OneOf(path.right(3).toLower(), kFirstVideoTypes) ||
+           OneOf(ExtensionOf(path), kFurtherVideoTypes);
 }
 
 NormalisedItem NormaliseItem(const QString& path, QString artist, QString title) {
@@ -48,13 +85,16 @@ NormalisedItem NormaliseItem(const QString& path, QString artist, QString title)
 }
 
 bool IsAcceptedType(const QString& name) {
-    static const char* const kTypes[] = {"mp3", "wma", "wav", "mid", "mpg",
-                                         "peg", "wmv", "avi", "vob"};
-    const QString type = name.right(3).toLower();
-    for (const char* accepted : kTypes)
-        if (type == QLatin1String(accepted))
-            return true;
-    return false;
+    return IsFirstType(name) || IsFurtherType(name);
+}
+
+QString AcceptedTypesText() {
+    QStringList types{QStringLiteral("mp3, wma, wav, mid, mpg, mpeg, wmv, avi, vob")};
+    for (const char* type : kFurtherAudioTypes)
+        types << QLatin1String(type);
+    for (const char* type : kFurtherVideoTypes)
+        types << QLatin1String(type);
+    return types.join(QStringLiteral(", "));
 }
 
 SplitName SplitArtistTitle(const QString& name) {
@@ -66,6 +106,12 @@ SplitName SplitArtistTitle(const QString& name) {
 
 std::optional<SplitName> SplitFileName(const QString& name) {
     SplitName split = SplitArtistTitle(name);
+    if (IsFurtherType(name)) {
+        split.title.chop(ExtensionOf(name).size() + 1);
+        if (split.title.isEmpty())
+            return std::nullopt;
+        return split;
+    }
     if (split.title.size() < 5)
         return std::nullopt;
     const qsizetype dot = split.title.indexOf(QLatin1Char('.'), split.title.size() - 5);
@@ -73,6 +119,32 @@ std::optional<SplitName> SplitFileName(const QString& name) {
         return std::nullopt;
     split.title = split.title.left(dot);
     return split;
+}
+
+bool IsTrackNumber(const QString& artist) {
+    static const QRegularExpression number(QStringLiteral("^(?:\\d+[-.]|CD\\d+ )?\\d+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    // Most artists start with a letter other than "C": no need to ask the expression.
+    qsizetype start = 0;
+    while (start < artist.size() && artist.at(start) == QLatin1Char(' '))
+        ++start;
+    const QChar first = start < artist.size() ? artist.at(start) : QChar();
+    if (!first.isDigit() && first != QLatin1Char('C') && first != QLatin1Char('c'))
+        return false;
+    return number.match(TrimBlanks(artist)).hasMatch();
+}
+
+void TakeArtistOfRippedAlbum(const QString& path, SplitName& split) {
+    if (!IsTrackNumber(split.artist))
+        return;
+    split.artist = TagReader::Artist(path);
+    if (!split.artist.isEmpty())
+        return;
+    // The folder above the album folder, when there is one: "/Album/01 - x.flac" has none.
+    const QDir album = QFileInfo(path).absoluteDir();
+    const QString artistFolder = QFileInfo(album.absolutePath()).dir().dirName();
+    const bool aboveRoot = QFileInfo(album.absolutePath()).dir().isRoot();
+    split.artist = aboveRoot || artistFolder.isEmpty() ? QStringLiteral("Unknown") : artistFolder;
 }
 
 QString UnstorablePathReason(const QString& path) {

@@ -10,7 +10,12 @@
 // letters too).
 QString firstlettercaps(const QString& s);
 
-// True when the last three characters of the path, lower-cased, name a video type.
+// The text after the last "." of a name, in lower case; empty when there is no ".".
+QString ExtensionOf(const QString& name);
+
+// True when the path names a video: the last three characters, lower-cased, name one of the
+// first video types (mpg, peg, wmv, avi, vob), or its extension is a further video type (mp4,
+// m4v, mkv, webm, mov, ogv, 3gp, ts).
 bool IsVideoPath(const QString& path);
 
 struct NormalisedItem {
@@ -27,9 +32,12 @@ NormalisedItem NormaliseItem(const QString& path, QString artist, QString title)
 // be found again; a double quote would end the quoted path of the media command early.
 QString UnstorablePathReason(const QString& path);
 
-// True when the last three characters of a file name name an accepted media type (mp3, wma,
-// wav, mid, mpg, peg, wmv, avi, vob), without regard to case.
+// True when a file name names an accepted media type, without regard to case: its last three
+// characters name one of the first nine types (mp3, wma, wav, mid, mpg, peg, wmv, avi, vob),
+// or its extension is one of the further audio or video types (AcceptedTypesText).
 bool IsAcceptedType(const QString& name);
+// The accepted types as a user reads them: "mp3, wma, ..., ts".
+QString AcceptedTypesText();
 
 struct SplitName {
     QString artist, title;
@@ -40,5 +48,15 @@ SplitName SplitArtistTitle(const QString& name);
 // The file-name rule's split: before the first " - " the artist (with its trailing blank),
 // after it the title, else "Unknown" and the whole name; then the title is cut before the first
 // "." from its fifth-last character on. Nothing when it cannot be cut (a title shorter than five
-// characters, or no "." there).
+// characters, or no "." there). A name of a further type (not one of the first nine) loses its
+// whole extension instead (".flac", ".webm"), and nothing is left when no title remains.
 std::optional<SplitName> SplitFileName(const QString& name);
+
+// True when the artist part of a split name (trailing blanks aside) is a track number: digits,
+// optionally after a disc prefix ("1-", "1.", "CD1 "), as ripped albums name their files.
+bool IsTrackNumber(const QString& artist);
+// A ripped album's file ("Artist/Album/01 - Title.flac") names no artist: for a split whose
+// artist is a track number, the artist becomes the file's own artist tag, else the name of the
+// folder above the album folder, else "Unknown". Any other split is left as it is. The tag is
+// read only when it is needed.
+void TakeArtistOfRippedAlbum(const QString& path, SplitName& split);

@@ -4,6 +4,8 @@
 #include "core/IdRule.h"
 #include "import/FileListBox.h"
 #include "import/FileNames.h"
+#include "import/FolderWalk.h"
+#include "import/ImportReport.h"
 #include "playlists/PlaylistIntake.h"
 #include "playlists/PlaylistReaders.h"
 #include "skin/ListBox.h"
@@ -11,6 +13,7 @@
 #include "skin/SkinButton.h"
 #include "skin/frmPlayer.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,6 +23,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSet>
+#include <QShortcut>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -53,7 +58,6 @@ private:
         return index.data(kDepthRole).toInt() * kIndentPixels;
     }
 };
-constexpr int kMostPathsNamed = 10; // paths a message lists before it says "and n more"
 } // namespace
 
 frmAdd::frmAdd(frmPlayer& player) : player_(player) {
@@ -87,9 +91,14 @@ void frmAdd::BuildControls() {
     cmbPattern->setObjectName(QStringLiteral("cmbPattern"));
     cmbPattern->setEditable(true);
     PlaceTwips(cmbPattern, TwipsRect(3120, 3720, 2880, 315));
-    cmbPattern->addItems({QStringLiteral("*.mp3; *.wav; *.wma"),
-                          QStringLiteral("*.mpg; *.mpeg; *.avi; *.wmv"), QStringLiteral("*.vob")});
-    cmbPattern->addItem(QStringLiteral("*.m3u; *.m3u8; *.pls; *.xspf"));
+    cmbPattern->addItems(
+        {QStringLiteral("*.mp3; *.wav; *.wma"), QStringLiteral("*.mpg; *.mpeg; *.avi; *.wmv"),
+         QStringLiteral("*.vob"),
+         QStringLiteral("*.flac; *.ogg; *.oga; *.opus; *.m4a; *.aac; *.mka; *.wv; *.ape; "
+                        "*.aif; *.aiff; *.mp2"),
+         QStringLiteral("*.mid; *.midi"),
+         QStringLiteral("*.mp4; *.m4v; *.mkv; *.webm; *.mov; *.ogv; *.3gp; *.ts"),
+         QStringLiteral("*.m3u; *.m3u8; *.pls; *.xspf")});
 
     imgAdd = MakeImagePair(this, QStringLiteral("imgAdd"), TwipsRect(240, 3840, 675, 675),
                            QStringLiteral("add file"), kButtonFace);
@@ -102,6 +111,9 @@ void frmAdd::BuildControls() {
     connect(imgAdd.over, &SkinImage::clicked, this, &frmAdd::imgAddOver_Click);
     connect(imgAddAll.over, &SkinImage::clicked, this, &frmAdd::imgAddAllOver_Click);
     connect(imgBack.over, &SkinImage::clicked, this, &frmAdd::imgBackOver_Click);
+    // Escape leaves the window as the cancel button does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmAdd::imgBackOver_Click);
 
     imgCheck = new SkinButton(this, QStringLiteral("imgCheck"), TwipsRect(3120, 4200, 255, 255),
                               QColor(0xee, 0xee, 0xee));
@@ -121,13 +133,17 @@ void frmAdd::BuildControls() {
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(Label4, TwipsRect(3480, 4170, 2640, 480));
 
+    chkSubfolders = new QCheckBox(QStringLiteral("Include subfolders"), this);
+    chkSubfolders->setObjectName(QStringLiteral("chkSubfolders"));
+    PlaceTwips(chkSubfolders, TwipsRect(240, 4590, 2775, 285));
+
     progress = new QProgressBar(this);
     progress->setObjectName(QStringLiteral("progress"));
-    PlaceTwips(progress, TwipsRect(240, 4680, 5760, 255));
+    PlaceTwips(progress, TwipsRect(240, 4890, 5760, 225));
     progress->hide();
     progressText = new QLabel(this);
     progressText->setObjectName(QStringLiteral("progressText"));
-    PlaceTwips(progressText, TwipsRect(240, 4980, 5760, 255));
+    PlaceTwips(progressText, TwipsRect(240, 5130, 5760, 255));
     progressText->hide();
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, &frmAdd::Drive1_Change);
@@ -145,6 +161,7 @@ void frmAdd::Load() {
     lblEntryCount2 = kFolderStart;
     imgCheckChecked->show();
     imgCheck->hide();
+    chkSubfolders->setChecked(true);
     cmbPattern->setEditText(QStringLiteral("*.*"));
     File1->SetPattern(QStringLiteral("*.*"));
     FillDrives();
@@ -319,16 +336,18 @@ int frmAdd::addfile(const QString& ThePath, const QString& theartist, const QStr
     }
 }
 
-// The file-name rule for one file of the current folder. False when the file is not added.
-bool frmAdd::AddByFileNameRule(const QString& name) {
+// The file-name rule for one file of `folder`.
+frmAdd::Added frmAdd::AddByFileNameRule(const QString& folder, const QString& name) {
     if (!IsAcceptedType(name))
-        return false;
-    const std::optional<SplitName> split = SplitFileName(name);
+        return Added::NotMedia;
+    std::optional<SplitName> split = SplitFileName(name);
     if (!split)
-        return false;
+        return Added::NoTitle;
+    const QString path = folder + QLatin1Char('/') + name;
+    TakeArtistOfRippedAlbum(path, *split);
     Label1 = split->artist;
     Label2 = split->title;
-    return addfile(File1->Path() + QLatin1Char('/') + name, Label1, Label2) != 0;
+    return addfile(path, Label1, Label2) != 0 ? Added::Yes : Added::TooLong;
 }
 
 void frmAdd::imgAddOver_Click() {
@@ -339,7 +358,7 @@ void frmAdd::imgAddOver_Click() {
         return;
     }
     try {
-        AddByFileNameRule(File1->FileName());
+        AddByFileNameRule(File1->Path(), File1->FileName());
     } catch (const StoreError& e) {
         if (e.kind() != StoreError::Kind::IdentityRange) // "library full" has said so already
             ReportNotAdded({File1->Path() + QLatin1Char('/') + File1->FileName()}, e.message());
@@ -347,13 +366,10 @@ void frmAdd::imgAddOver_Click() {
 }
 
 void frmAdd::ReportNotAdded(const QStringList& paths, const QString& reason) {
-    QStringList named = paths.mid(0, kMostPathsNamed);
-    if (paths.size() > kMostPathsNamed)
-        named << QStringLiteral("... and %1 more").arg(paths.size() - kMostPathsNamed);
     player_.dialogs.MsgBox(
         QStringLiteral("Jukora could not add %1 to the library:\r\n%2\r\n\r\n%3")
             .arg(paths.size() == 1 ? QStringLiteral("this file") : QStringLiteral("these files"),
-                 named.join(QStringLiteral("\r\n")), reason),
+                 NamedPaths(paths), reason),
         MsgButtons::Ok, ProgramTitle(), MsgIcon::Warning);
 }
 
@@ -369,27 +385,20 @@ void frmAdd::ShowProgress(int done, int total) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void frmAdd::imgAddAllOver_Click() {
-    const int count = File1->count();
-    if (count == 0 || importing_)
-        return;
-    const QString folder = File1->Path();
+bool frmAdd::FolderRecorded(const QString& folder) {
     try {
         const int path = datFolder.FieldIndex(QStringLiteral("folder"));
-        for (datFolder.MoveFirst(); !datFolder.Eof(); datFolder.MoveNext()) {
-            if (datFolder.At(path).toString() != folder)
-                continue;
-            if (player_.dialogs.MsgBox(
-                    QStringLiteral("This folder has already been added, please select the "
-                                   "individual files to add or continue and repeat the folder.\r\n"
-                                   "Would you like to continue?"),
-                    MsgButtons::YesNo, ProgramTitle()) == MsgResult::No)
-                return;
-            break;
-        }
+        for (datFolder.MoveFirst(); !datFolder.Eof(); datFolder.MoveNext())
+            if (datFolder.At(path).toString() == folder)
+                return true;
     } catch (const StoreError&) {
         // an empty table: the folder is new
     }
+    return false;
+}
+
+// Records a folder about to be imported; false (and the user told) when it cannot be recorded.
+bool frmAdd::RecordFolder(const QString& folder) {
     try {
         CatchUpWithLibrary(datFolder, lblEntryCount2, kFolderStart);
         datFolder.AddNew();
@@ -400,6 +409,7 @@ void frmAdd::imgAddAllOver_Click() {
         datFolder.SetField(QStringLiteral("FolderID"), id);
         datFolder.SetField(QStringLiteral("folder"), folder);
         datFolder.Update();
+        return true;
     } catch (const StoreError& e) {
         datFolder.CancelUpdate();
         if (e.kind() != StoreError::Kind::IdentityRange)
@@ -408,29 +418,107 @@ void frmAdd::imgAddAllOver_Click() {
                                "library, so nothing was imported:\r\n%1\r\n\r\n%2")
                     .arg(folder, e.message()),
                 MsgButtons::Ok, ProgramTitle(), MsgIcon::Warning);
+        return false;
+    }
+}
+
+void frmAdd::imgAddAllOver_Click() {
+    if (importing_)
+        return;
+    if (chkSubfolders->isChecked()) {
+        ImportTree(File1->Path());
         return;
     }
+    const int count = File1->count();
+    if (count == 0)
+        return;
+    const QString folder = File1->Path();
+    if (FolderRecorded(folder) &&
+        player_.dialogs.MsgBox(
+            QStringLiteral("This folder has already been added, please select the "
+                           "individual files to add or continue and repeat the folder.\r\n"
+                           "Would you like to continue?"),
+            MsgButtons::YesNo, ProgramTitle()) == MsgResult::No)
+        return;
+    if (!RecordFolder(folder))
+        return;
+    std::vector<FolderWalk::File> files;
+    files.reserve(count);
+    for (int i = 0; i < count; ++i)
+        files.push_back({folder, File1->item(i)->text()});
+    const ImportReport report = RunImport(files, nullptr);
+    FinishImport(report.added, report.stopped, report.failed, report.failure);
+}
 
+// The chosen folder and every folder below it, in one run with one report. Files already in
+// the library are left as they are, so a tree can be imported again to take in what is new.
+void frmAdd::ImportTree(const QString& root) {
+    QStringList listed;
+    for (int i = 0; i < File1->count(); ++i)
+        listed << File1->item(i)->text();
+    const FolderWalk walk = FolderWalk::Of(root, File1->Pattern(), &listed);
+    ImportReport report;
+    if (!walk.files.empty()) {
+        if (!FolderRecorded(root) && !RecordFolder(root))
+            return;
+        QSet<QString> known;
+        const int filepath = datAdd.FieldIndex(QStringLiteral("filepath"));
+        for (int position = 0; position < datAdd.RecordCount(); ++position)
+            known.insert(TrimBlanks(datAdd.AtPosition(position, filepath).toString()));
+        const QString longNamesBefore = longfilelist; // this run's are in its report
+        report = RunImport(walk.files, &known);
+        longfilelist = longNamesBefore;
+    }
+    report.unreadable = walk.unreadable;
+    const bool trouble = !report.failed.isEmpty() || !report.unreadable.isEmpty();
+    player_.dialogs.MsgBox(report.Text(root), MsgButtons::Ok, ProgramTitle(),
+                           trouble ? MsgIcon::Warning : MsgIcon::Information);
+    if (!walk.files.empty())
+        FinishImport(report.added, false, {}, {});
+}
+
+// Adds the files in order, showing progress once the run takes long. With `known` (the paths
+// in the library), a file already there is counted and passed over; without, the file list
+// follows the file being added.
+ImportReport frmAdd::RunImport(const std::vector<FolderWalk::File>& files,
+                               const QSet<QString>* known) {
     importing_ = true;
     stopRequested_ = false;
-    QStringList failed;
-    QString failure;
-    int added = 0;
+    longfilelist.clear(); // each import reports only the long names it refused itself
+    ImportReport report;
+    const int count = static_cast<int>(files.size());
     int i = 0;
     QElapsedTimer clock;
     clock.start();
     qint64 lastPaint = -kRepaintEveryMs;
     for (; i < count && !stopRequested_ && loaded_; ++i) {
-        File1->setCurrentRow(i);
-        const QString name = File1->item(i)->text();
+        const FolderWalk::File& file = files[i];
+        const QString path = file.folder + QLatin1Char('/') + file.name;
+        if (!known)
+            File1->setCurrentRow(i);
         try {
-            if (AddByFileNameRule(name))
-                ++added;
+            if (known && known->contains(path))
+                ++report.alreadyThere;
+            else
+                switch (AddByFileNameRule(file.folder, file.name)) {
+                case Added::Yes:
+                    ++report.added;
+                    break;
+                case Added::NotMedia:
+                    ++report.notMedia;
+                    break;
+                case Added::NoTitle:
+                    report.noTitle << path;
+                    break;
+                case Added::TooLong:
+                    report.tooLong << path;
+                    break;
+                }
         } catch (const StoreError& e) {
             if (e.kind() == StoreError::Kind::IdentityRange)
                 break; // the library is full (the user has been told): no later file fits either
-            failed << folder + QLatin1Char('/') + name;
-            failure = e.message();
+            report.failed << path;
+            report.failure = e.message();
         }
         const qint64 now = clock.elapsed();
         if (now >= progressDelayMs && now - lastPaint >= kRepaintEveryMs) {
@@ -441,7 +529,8 @@ void frmAdd::imgAddAllOver_Click() {
     importing_ = false;
     progress->hide();
     progressText->hide();
-    FinishImport(added, i < count && stopRequested_, failed, failure);
+    report.stopped = i < count && stopRequested_;
+    return report;
 }
 
 // What follows a folder import: the files that could not be added, the stop asked for by a
@@ -476,6 +565,7 @@ void frmAdd::FinishImport(int added, bool stopped, const QStringList& failed,
         if (hide)
             Unload();
         player_.dialogs.MsgBox(longfilelist, MsgButtons::Ok, ProgramTitle());
+        longfilelist.clear(); // reported: a later import starts without them
     }
     if (hide)
         ReturnToMain();

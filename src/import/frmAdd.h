@@ -8,12 +8,16 @@
 #pragma once
 
 #include "core/Store.h"
+#include "import/FolderWalk.h"
+#include "import/ImportReport.h"
 #include "skin/SkinImage.h"
 
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
 class FileListBox;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -41,6 +45,7 @@ public:
     ImagePair imgAdd, imgAddAll, imgBack;
     SkinImage* imgCheck = nullptr;
     SkinImage* imgCheckChecked = nullptr;
+    QCheckBox* chkSubfolders = nullptr; // the folder import takes the folders below it too
     QTimer tmrLoad;
     QProgressBar* progress = nullptr; // shown while a long folder import runs
     QLabel* progressText = nullptr;
@@ -58,10 +63,12 @@ public:
     // Kind::Refused, with the reason as its message, and nothing is written.
     int addfile(const QString& ThePath, const QString& theartist, const QString& thetitle);
 
-    void imgAddOver_Click();    // adds the selected file
-    void imgAddAllOver_Click(); // adds every suitable file of the folder
-    void imgBackOver_Click();   // back to the main window
-    void Command1_Click();      // loads the two id counters
+    void imgAddOver_Click(); // adds the selected file
+    // Adds every suitable file of the folder; with "Include subfolders" ticked, of the folder and
+    // every folder below it, and says at the end what was added and what was not.
+    void imgAddAllOver_Click();
+    void imgBackOver_Click(); // back to the main window
+    void Command1_Click();    // loads the two id counters
     void tmrLoad_Timer();
     void Dir1_Change();
     void Drive1_Change();
@@ -97,7 +104,12 @@ private:
     bool closeAfterImport_ = false;
     bool endProgramAfterImport_ = false;
     void BuildControls();
-    bool AddByFileNameRule(const QString& name);
+    enum class Added { Yes, NotMedia, NoTitle, TooLong };
+    Added AddByFileNameRule(const QString& folder, const QString& name);
+    bool FolderRecorded(const QString& folder);
+    bool RecordFolder(const QString& folder);
+    void ImportTree(const QString& root);
+    ImportReport RunImport(const std::vector<FolderWalk::File>& files, const QSet<QString>* known);
     void ReturnToMain();
     void ShowProgress(int done, int total);
     void FillDrives();

@@ -79,7 +79,15 @@ QByteArray DesktopEntry(const QString& program, const QString& icon, bool withFi
     text += QStringLiteral("\nIcon=") + icon + u'\n';
     text += QStringLiteral("Terminal=false\nCategories=AudioVideo;Audio;Video;Player;\n");
     if (withFileArgument)
-        text += QStringLiteral("MimeType=audio/mpeg;audio/x-ms-wma;audio/x-wav;audio/vnd.wave;"
-                               "audio/midi;video/mpeg;video/x-msvideo;video/x-ms-wmv;\n");
+        text += QStringLiteral(
+            "MimeType="
+            "audio/mpeg;audio/x-ms-wma;audio/x-wav;audio/vnd.wave;audio/midi;audio/flac;"
+            "audio/ogg;audio/x-vorbis+ogg;audio/x-flac+ogg;audio/x-opus+ogg;audio/mp4;"
+            "audio/aac;audio/x-matroska;audio/x-wavpack;audio/x-ape;audio/x-aiff;audio/mp2;"
+            "video/mpeg;video/x-ms-wmv;video/x-msvideo;video/mp4;video/x-matroska;"
+            "video/webm;video/quicktime;video/ogg;video/x-theora+ogg;video/3gpp;video/mp2t;"
+            "audio/x-mpegurl;application/vnd.apple.mpegurl;audio/x-scpls;"
+            "application/xspf+xml;"
+            "\n");
     return text.toUtf8();
 }

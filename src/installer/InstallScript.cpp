@@ -66,15 +66,22 @@ void ScriptedInstallDialogs::Run(frmInstall& form) {
         {QStringLiteral("field"), QStringLiteral("lblSYSPath"), form.lblSYSPath->text()});
     WriteTranscriptLine(
         {QStringLiteral("field"), QStringLiteral("lblStatus"), form.lblStatus->text()});
+    bool uninstalled = false;
     for (const QString& line : std::as_const(lines)) {
         if (line.startsWith(QLatin1String("path ")))
             form.txtPath->setText(line.mid(5));
         else if (line.startsWith(QLatin1String("desktop ")))
             form.chkDesktop->setChecked(line.mid(8).trimmed() == QLatin1String("1"));
+        else if (line.startsWith(QLatin1String("library ")))
+            form.chkRemoveLibrary->setChecked(line.mid(8).trimmed() == QLatin1String("1"));
         else if (line.trimmed() == QLatin1String("install"))
             form.cmdInstall_Click();
+        else if (line.trimmed() == QLatin1String("uninstall"))
+            uninstalled = (form.cmdUninstall_Click(), true);
     }
-    if (!form.ProgressRunning()) {
+    if (uninstalled && !form.ProgressRunning()) {
+        QCoreApplication::exit(0);
+    } else if (!form.ProgressRunning()) {
         WriteTranscriptLine({QStringLiteral("stopped")});
         QCoreApplication::exit(kStoppedExitCode);
     }

@@ -4,12 +4,14 @@
 //   desktop 0|1      clears or ticks "Place shortcut on desktop"
 //   answer Yes|No    the answer to the next Yes/No box (boxes with only OK are answered OK)
 //   install          presses "Install"
+//   library 0|1      clears or ticks "Also remove my library and playlists"
+//   uninstall        presses "Uninstall"
 // Every box, status text, folder made and player start is written to standard output, one line
 // each, fields separated by tabs:
 //   field <control> <text>; box <title> <icon> <buttons> <text>; status <width> <text>;
 //   made <folder>; started <program> <1|0>; stopped
 // A run that stops at a stage ends the program with exit code 3 ("stopped"); a run that
-// finishes ends it as the window does, with 0.
+// finishes ends it as the window does, with 0, and so does a run that ends with an uninstall.
 #pragma once
 
 #include "installer/InstallDialogs.h"

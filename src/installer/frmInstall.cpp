@@ -1,8 +1,12 @@
 #include "installer/frmInstall.h"
 
+#include "core/Version.h"
+
 #include "installer/InstallDialogs.h"
 #include "installer/InstallFiles.h"
 #include "installer/InstallPlaces.h"
+#include "installer/InstallRecord.h"
+#include "installer/Uninstall.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,9 +20,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 const QString kTitle = QStringLiteral("Jukora 2 - Install");
 const QString kProgram = QStringLiteral("Jukora");
+const QString kWebHost = QStringLiteral("jukora-web");
 const QString kLibrary = QStringLiteral("dbMedia.mdb");
 const QString kComponent = QStringLiteral("sysKorvexX2.OCX");
 const QString kSystemMark = QStringLiteral("sys");
@@ -61,6 +68,8 @@ frmInstall::frmInstall(InstallDialogs& dialogs_, const QString& ownFolder_)
     chkDesktop = new QCheckBox(QStringLiteral("Place shortcut on desktop"), this);
     chkDesktop->setChecked(true);
     cmdInstall = new QPushButton(QStringLiteral("Install"), this);
+    chkRemoveLibrary = new QCheckBox(QStringLiteral("Also remove my library and playlists"), this);
+    cmdUninstall = new QPushButton(QStringLiteral("Uninstall"), this);
     Label2 = new QLabel(QStringLiteral("Status:"), this);
     lblStatus = new QLabel(QStringLiteral("Ready to install"), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -86,6 +95,7 @@ frmInstall::frmInstall(InstallDialogs& dialogs_, const QString& ownFolder_)
     connect(tmrInstall, &QTimer::timeout, this, &frmInstall::tmrInstall_Timer);
     connect(cmdInstall, &QPushButton::clicked, this, &frmInstall::cmdInstall_Click);
     connect(txtPath, &QLineEdit::returnPressed, this, &frmInstall::cmdInstall_Click);
+    connect(cmdUninstall, &QPushButton::clicked, this, &frmInstall::cmdUninstall_Click);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(lblProg, 0, 0);
@@ -98,6 +108,8 @@ frmInstall::frmInstall(InstallDialogs& dialogs_, const QString& ownFolder_)
     grid->addWidget(lblStatus, 3, 1);
     grid->addWidget(Picture1, 4, 1, 1, 2);
     grid->addWidget(lblSYSPath, 5, 0, 1, 3);
+    grid->addWidget(chkRemoveLibrary, 6, 1);
+    grid->addWidget(cmdUninstall, 6, 2);
     grid->setColumnStretch(1, 1);
     resize(460, sizeHint().height());
 }
@@ -136,7 +148,13 @@ frmInstall::RunEnd frmInstall::InstallRun() {
     if (walked != RunEnd::Done)
         return walked;
     installFolder = path;
-    if (!CopyFile(kProgram))
+    // The record is written once the folders are made: it lies in the data folder, which may be
+    // one of them.
+    record = InstallRecord::Load();
+    for (const QString& folder : std::exchange(foldersMade, {}))
+        record.Add(InstallRecord::Kind::Folder, folder);
+    record.Add(InstallRecord::Kind::Library, installFolder);
+    if (!CopyFile(kProgram) || !CopyFile(kWebHost))
         return Fail(4);
     if (!CopyFile(kLibrary))
         return Fail(5);
@@ -150,8 +168,9 @@ frmInstall::RunEnd frmInstall::InstallRun() {
 }
 
 // Stage 3: each missing level is made, then the run starts over, so the levels are made outermost
-// first. The walk ends at the level "Jukora", else at the last level; level 0 is the root's empty
-// name. Done when every level walked exists.
+// first, down to the last level (also below a level named "Jukora": the program is copied into
+// the folder named, whatever its parents are called); level 0 is the root's empty name. Done
+// when every level exists.
 frmInstall::RunEnd frmInstall::WalkLevels(const QStringList& levels) {
     int last = static_cast<int>(levels.size()) - 1;
     while (last > 0 && levels[last].isEmpty())
@@ -171,8 +190,6 @@ frmInstall::RunEnd frmInstall::WalkLevels(const QStringList& levels) {
             }
             return RunEnd::Restart;
         }
-        if (levels[i] == kProgram)
-            break;
     }
     return RunEnd::Done;
 }
@@ -187,6 +204,7 @@ bool frmInstall::MakeDirectory(const QString& thepath) {
         return true;
     if (!QDir().mkdir(thepath))
         return false;
+    foldersMade << thepath;
     DirsCreated = true;
     emit folderMade(thepath);
     return true;
@@ -202,8 +220,9 @@ bool frmInstall::CopyFile(const QString& FileName) {
         const QString name = FileName.mid(kSystemMark.size());
         const QString S = SystemFolder();
         if (FileExists(S + u'/' + name))
-            return true;
-        return QDir().mkpath(S) && CopyIntoPlace(ownFolder + u'/' + name, S + u'/' + name);
+            return true; // not the installer's: the uninstaller leaves it
+        return MakeFolders(S) && CopyIntoPlace(ownFolder + u'/' + name, S + u'/' + name) &&
+               Placed(S + u'/' + name);
     }
     if (FileName == kLibrary && FileExists(F + FileName)) {
         if (dialogs.MsgBox(QStringLiteral("You already have a media library present, would you "
@@ -221,7 +240,26 @@ bool frmInstall::CopyFile(const QString& FileName) {
             return true;
         });
     }
-    return CopyIntoPlace(ownFolder + u'/' + FileName, F + FileName);
+    // The library is the user's from now on: the record names it only as the install folder's.
+    return CopyIntoPlace(ownFolder + u'/' + FileName, F + FileName) &&
+           (FileName == kLibrary || Placed(F + FileName));
+}
+
+bool frmInstall::MakeFolders(const QString& path) {
+    QStringList missing;
+    for (QFileInfo level(QDir::cleanPath(path)); !level.exists() && !level.isRoot();
+         level = QFileInfo(level.absolutePath()))
+        missing.prepend(level.absoluteFilePath());
+    if (!QDir().mkpath(path))
+        return false;
+    for (const QString& folder : std::as_const(missing))
+        record.Add(InstallRecord::Kind::Folder, folder);
+    return true;
+}
+
+bool frmInstall::Placed(const QString& file) {
+    record.Add(InstallRecord::Kind::File, file);
+    return true;
 }
 
 bool frmInstall::MakeLaunchers() {
@@ -229,25 +267,29 @@ bool frmInstall::MakeLaunchers() {
     bool placed = true;
     QFile icon(QStringLiteral(":/jukora.svg"));
     const bool iconPlaced =
-        icon.open(QIODevice::ReadOnly) && QDir().mkpath(QFileInfo(IconFile()).absolutePath()) &&
+        icon.open(QIODevice::ReadOnly) && MakeFolders(QFileInfo(IconFile()).absolutePath()) &&
         WriteIntoPlace(IconFile(), icon.readAll(),
                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (iconPlaced)
+        Placed(IconFile());
     const QString iconName = iconPlaced ? IconFile() : QStringLiteral("jukora");
     constexpr QFileDevice::Permissions kLauncherMode =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     // The applications menu lists Jukora and offers it for its media types; it does not make it
     // the default for any of them.
-    const QString menuEntry = ApplicationsFolder() + QStringLiteral("/jukora.desktop");
-    if (!QDir().mkpath(ApplicationsFolder()) ||
-        !WriteIntoPlace(menuEntry, DesktopEntry(program, iconName, true), kLauncherMode))
+    const QString menuEntry =
+        ApplicationsFolder() + u'/' + QLatin1String(kApplicationId) + QStringLiteral(".desktop");
+    if (!MakeFolders(ApplicationsFolder()) ||
+        !WriteIntoPlace(menuEntry, DesktopEntry(program, iconName, true), kLauncherMode) ||
+        !Placed(menuEntry))
         dialogs.MsgBox(QStringLiteral("Jukora could not be added to the applications menu."),
                        BoxButtons::Ok, kTitle, BoxIcon::None);
     if (chkDesktop->isChecked()) {
         const QString launcher = DesktopFolder() + QStringLiteral("/Jukora.desktop");
-        placed = QDir().mkpath(DesktopFolder()) &&
+        placed = MakeFolders(DesktopFolder()) &&
                  WriteIntoPlace(launcher, DesktopEntry(program, iconName, false), kLauncherMode);
-        if (placed)
+        if (placed && Placed(launcher))
             MarkTrusted(launcher);
     }
     return placed;
@@ -311,4 +353,27 @@ void frmInstall::StartPlayer() {
         dialogs.MsgBox(
             QStringLiteral("Jukora could not be started from '%1'.").arg(player.program()),
             BoxButtons::Ok, kTitle, BoxIcon::None);
+}
+
+// The uninstall, for the person at the window: asked once; the library and playlists only when
+// their box is ticked and the removal is confirmed twice.
+void frmInstall::cmdUninstall_Click() {
+    if (ProgressRunning())
+        return;
+    const QString title = QStringLiteral("Jukora 2 - Uninstall");
+    if (dialogs.MsgBox(QStringLiteral("Remove Jukora, jukora-web, the menu entry and the desktop "
+                                      "shortcut that this installer put in place?"),
+                       BoxButtons::YesNo, title, BoxIcon::None) != BoxAnswer::Yes)
+        return;
+    bool removeLibrary = chkRemoveLibrary->isChecked();
+    if (removeLibrary)
+        removeLibrary =
+            dialogs.MsgBox(QStringLiteral("Your media library and your playlists will be deleted "
+                                          "too. Delete them?"),
+                           BoxButtons::YesNo, title, BoxIcon::Critical) == BoxAnswer::Yes &&
+            dialogs.MsgBox(QStringLiteral("Deleted, your library and playlists cannot be brought "
+                                          "back. Delete them for good?"),
+                           BoxButtons::YesNo, title, BoxIcon::Critical) == BoxAnswer::Yes;
+    const UninstallResult result = Uninstall(removeLibrary);
+    dialogs.MsgBox(UninstallReport(result).trimmed(), BoxButtons::Ok, title, BoxIcon::None);
 }

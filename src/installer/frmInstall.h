@@ -3,6 +3,8 @@
 // starting the installed player. Each source file is taken from the installer's own folder.
 #pragma once
 
+#include "installer/InstallRecord.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,6 +27,8 @@ public:
     // The install run. Stops with a message at the stage that failed, the window staying open;
     // when everything is in place it starts the progress run.
     void cmdInstall_Click();
+    // Asks, then uninstalls, and shows what was removed and what was kept.
+    void cmdUninstall_Click();
     // One step of the progress run (every 100 ms once started).
     void tmrInstall_Timer();
 
@@ -49,6 +53,8 @@ public:
     QLabel* Label3;
     QLabel* lblSYSPath;
     QTimer* tmrInstall;
+    QCheckBox* chkRemoveLibrary; // unticked: the uninstall keeps the library and playlists
+    QPushButton* cmdUninstall;
 
 signals:
     void statusShown(int width, const QString& text);
@@ -64,10 +70,16 @@ private:
     void SetProgressWidth(int width);
     void ShowStatus(const QString& text);
     void StartPlayer();
+    // Makes the folder with its missing parents, noting each one made in the record.
+    bool MakeFolders(const QString& path);
+    // Notes a file the installer put in place in its record; true.
+    bool Placed(const QString& file);
 
     InstallDialogs& dialogs;
     const QString ownFolder;
-    QString installFolder; // the install folder of the last run, ending in "/"
+    QString installFolder;   // the install folder of the last run, ending in "/"
+    InstallRecord record;    // what this and earlier installs put in place
+    QStringList foldersMade; // by this install's walk, until they go into the record
     bool DirsCreated = false;
     int progressWidth = 0;
 };

@@ -257,7 +257,8 @@ QString OpenDevice(MediaContext& media, qint32 parent, const QString& alias, con
                             deviceType + QStringLiteral(" Alias ") + alias +
                             QStringLiteral(" parent ") + N(parent) + QStringLiteral(" Style ") +
                             N(kChildStyle);
-    return Outcome(media, FixedField(command, kOpenField));
+    // Padded to its field, never cut: a long path must reach the service whole.
+    return Outcome(media, command.size() > kOpenField ? command : FixedField(command, kOpenField));
 }
 
 QString PlayDevice(MediaContext& media, const QString& alias, QString from, QString to) {

@@ -38,7 +38,8 @@ void Load() {
              Resolve(handle, "mpv_set_property", l.setProperty) &&
              Resolve(handle, "mpv_observe_property", l.observeProperty) &&
              Resolve(handle, "mpv_wait_event", l.waitEvent) &&
-             Resolve(handle, "mpv_set_wakeup_callback", l.setWakeupCallback);
+             Resolve(handle, "mpv_set_wakeup_callback", l.setWakeupCallback) &&
+             Resolve(handle, "mpv_stream_cb_add_ro", l.streamCbAddRo);
     if (!loaded)
         loadError = QStringLiteral("libmpv lacks a function Jukora needs");
 }

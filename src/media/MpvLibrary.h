@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 #include <QString>
 
@@ -19,6 +20,7 @@ struct MpvLibrary {
     decltype(&mpv_observe_property) observeProperty = nullptr;
     decltype(&mpv_wait_event) waitEvent = nullptr;
     decltype(&mpv_set_wakeup_callback) setWakeupCallback = nullptr;
+    decltype(&mpv_stream_cb_add_ro) streamCbAddRo = nullptr; // MIDI's stream (MidiSource)
 };
 
 // The library, loaded on the first call (from any thread; later calls wait for the first), or

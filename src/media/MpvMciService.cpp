@@ -1,6 +1,7 @@
 #include "media/MpvMciService.h"
 
 #include "core/Decimal.h"
+#include "media/MidiSource.h"
 #include "media/MpvLibrary.h"
 
 #include <QElapsedTimer>
@@ -242,7 +243,7 @@ struct MpvMciService::Player {
     // Loads `path` in place of whatever the player holds, paused at its start if the player is
     // paused, and waits (bounded) until it is loaded, so that its length is known at once.
     quint32 Load(const QString& file) {
-        const QByteArray utf8 = file.toUtf8(); // owned for the duration of the call
+        const QByteArray utf8 = MidiSource::MpvPath(file); // owned for the duration of the call
         const char* args[] = {"loadfile", utf8.constData(), nullptr};
         if (Mpv()->command(handle, args) < 0)
             return CannotPlay;
@@ -284,7 +285,7 @@ struct MpvMciService::Player {
         }
         if (file.isEmpty())
             return Ok;
-        const QByteArray utf8 = file.toUtf8();
+        const QByteArray utf8 = MidiSource::MpvPath(file);
         const char* args[] = {"loadfile", utf8.constData(), "append", nullptr};
         if (Mpv()->command(handle, args) < 0)
             return CannotPlay;
@@ -631,6 +632,7 @@ quint32 MpvMciService::Open(Request& r) {
     }
     if (Mpv()->initialize(h) < 0)
         return EngineFailed;
+    MidiSource::Register(h);
     if (const quint32 loaded = player->Load(path); loaded != Ok)
         return loaded;
     player->Observe();

@@ -1,8 +1,11 @@
 // Starting an item, the playback tick with the end-of-song rules, and the cue queue.
+#include "browser/ListRefresh.h"
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
 #include "core/Paths.h"
 #include "import/FileListBox.h"
+#include "import/FileNames.h"
+#include "media/MidiSource.h"
 #include "playback/DeferredCounts.h"
 #include "playback/Messenger.h"
 #include "playback/ScaledBox.h"
@@ -18,10 +21,7 @@
 
 namespace {
 bool IsVideoType(const QString& path) {
-    const QString type = TrimBlanks(path).right(3).toUpper();
-    return type == QLatin1String("MPG") || type == QLatin1String("PEG") ||
-           type == QLatin1String("WMV") || type == QLatin1String("AVI") ||
-           type == QLatin1String("VOB");
+    return IsVideoPath(TrimBlanks(path));
 }
 } // namespace
 
@@ -60,7 +60,7 @@ void frmPlayer::PlaySong(qint16 thissongID, const QString& thisfilename) {
             SendNowPlaying(songTitle, songArtist, true);
         else
             SendNowPlaying(QString(), QString(), false);
-        skin_->cmbTracks->setEditText(songTitle);
+        skin_->cmbTracks->ShowText(songTitle);
         lblTrack->setText(songArtist + QStringLiteral(" - ") + songTitle);
         lblTrack->adjustSize();
         titleStrip_->Redraw();
@@ -71,13 +71,16 @@ void frmPlayer::PlaySong(qint16 thissongID, const QString& thisfilename) {
             video::CloseAllDevices(media);
             state.PlayingOther = false;
             PlayVideo(path);
-            if (!videoOpened_) {
+            if (!videoOpened_ && !videoWithoutPictures_) {
                 ShowUnplayable(path, songArtist, songTitle);
                 return;
             }
-            unplayableRun_ = 0;
-            CountStart(thissongID);
-            return;
+            if (!videoWithoutPictures_) {
+                unplayableRun_ = 0;
+                CountStart(thissongID);
+                return;
+            }
+            state.videofile = false; // sound only: it plays as a song
         }
         if (state.LastWasVideo) {
             picSpeed->SetScaleWidth(2000);
@@ -140,8 +143,10 @@ void frmPlayer::CountStart(qint16 songId) {
 // music until answered, is not counted, and the tick moves on as at the end of a song once the
 // note has been up for a moment.
 void frmPlayer::ShowUnplayable(const QString& path, const QString& artist, const QString& title) {
-    const QString why = FileExists(path) ? QStringLiteral("not a file Jukora can play")
-                                         : QStringLiteral("file not found");
+    QString why =
+        FileExists(path) ? MidiSource::UnplayableReason(path) : QStringLiteral("file not found");
+    if (why.isEmpty())
+        why = QStringLiteral("not a file Jukora can play");
     lblTrack->setText(artist + QStringLiteral(" - ") + title +
                       QStringLiteral(": cannot be played (%1)").arg(why));
     lblTrack->adjustSize();
@@ -461,5 +466,8 @@ bool frmPlayer::KnowsSong(qint16 id) {
     if (!datSong.PositionsOf(id).empty())
         return true;
     datSong.Refresh();
-    return !datSong.PositionsOf(id).empty();
+    if (datSong.PositionsOf(id).empty())
+        return false;
+    RefillListsKeepingSelection(*this); // the new song and its artist are listed at once
+    return true;
 }

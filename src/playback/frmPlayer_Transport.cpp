@@ -176,7 +176,11 @@ void frmPlayer::picSongProgress_MouseDown(double X) {
         } else {
             MP3::PlaySongFrom(media, state.SeekSeconds);
             video::ResumeSong(media);
+            if (state.PlayingOther)
+                video::ResumeDevice(media, state.AliasName);
         }
+        state.songplaying = true; // the item plays on from the new place, paused or not before
+        state.stopped = false;
     } catch (const std::exception&) {
         // a seek that cannot be done is dropped
     }

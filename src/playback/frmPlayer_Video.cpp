@@ -3,6 +3,7 @@
 // background list, the repeat and pin buttons, and keeping a pinned window in its place.
 #include "core/Paths.h"
 #include "import/FileListBox.h"
+#include "import/FileNames.h"
 #include "playback/ScaledBox.h"
 #include "playback/frmVideo.h"
 #include "skin/ListBox.h"
@@ -13,16 +14,19 @@ namespace {
 
 enum class VisualKind { Picture, Video, Neither };
 
-// By the last four characters of the path in lower case.
+// By the last four characters of the path in lower case, or by the extension of the further
+// types (".webp" pictures, ".mkv" and the other videos the library takes).
 VisualKind KindOf(const QString& path) {
     const QString end = TrimBlanks(path).right(4).toLower();
     for (const char* picture : {".gif", ".jpg", ".bmp", ".png", "jpeg"})
         if (end == QLatin1String(picture))
             return VisualKind::Picture;
+    if (ExtensionOf(TrimBlanks(path)) == QLatin1String("webp"))
+        return VisualKind::Picture;
     for (const char* film : {".wmv", ".mpg", "mpeg", ".avi", ".vob"})
         if (end == QLatin1String(film))
             return VisualKind::Video;
-    return VisualKind::Neither;
+    return IsVideoPath(TrimBlanks(path)) ? VisualKind::Video : VisualKind::Neither;
 }
 
 // Each step of starting a video stands on its own: one that fails is passed over.
@@ -34,8 +38,10 @@ template <typename Body> void Step(Body&& body) {
     }
 }
 
-// The place of a pinned window, in twips from the main window's frame.
-constexpr int kPinnedLeft = 400, kPinnedTop = 3700;
+// The place of a pinned window's frame, in twips from the main window's inner top left corner:
+// under the playlists list, which video mode shortens to end at 3090, and above the row of
+// video buttons at 5760, so that the window covers none of the main window's controls.
+constexpr int kPinnedLeft = 360, kPinnedTop = 3150;
 
 QString DeviceTypeOf(const QString& path) {
     return TrimBlanks(path).right(4).toLower() == QLatin1String(".avi")
@@ -44,6 +50,14 @@ QString DeviceTypeOf(const QString& path) {
 }
 
 } // namespace
+
+int frmPlayer::PinnedLeft() const {
+    return ToTwips(geometry().x()) + kPinnedLeft;
+}
+
+int frmPlayer::PinnedTop() const {
+    return ToTwips(geometry().y()) + kPinnedTop;
+}
 
 frmVideo* frmPlayer::video() {
     if (!video_)
@@ -59,6 +73,7 @@ void frmPlayer::PlacePlayLists(int height) {
 void frmPlayer::PlayVideo(const QString& path) {
     frmVideo* window = video();
     videoOpened_ = false;
+    videoWithoutPictures_ = false;
     state.VideoStarted = true;
     File1->hide();
     PlacePlayLists(2010);
@@ -82,6 +97,23 @@ void frmPlayer::PlayVideoFile(const QString& path) {
     state.ShowingPicture = false;
     window->imgPic->hide();
     state.typeDevice = DeviceTypeOf(path);
+    // The window exists before it shows: the file is opened into it first, so that a library
+    // file of a video type that holds no pictures (sound only) plays as a song instead, without
+    // an empty window, and ends like one.
+    Step([&] {
+        videoOpened_ =
+            video::OpenDevice(media, static_cast<qint32>(window->winId()), state.AliasName, path,
+                              state.typeDevice) == QLatin1String("Success");
+    });
+    if (videoOpened_ && !state.PlayingOther) {
+        qint32 rate = 0;
+        Step([&] { rate = video::DeviceFrameRate(media, state.AliasName); });
+        if (rate <= 0) {
+            video::CloseDevice(media, state.AliasName);
+            videoWithoutPictures_ = true;
+            return;
+        }
+    }
     if (state.firstvideo) {
         window->show();
         if (window->IsNormalState()) {
@@ -90,16 +122,11 @@ void frmPlayer::PlayVideoFile(const QString& path) {
                               ToTwips(skin_->y() + skin_->frameGeometry().height()),
                               frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
             else
-                window->Place(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop,
-                              frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
+                window->Place(PinnedLeft(), PinnedTop(), frmVideo::kPinnedWidth,
+                              frmVideo::kPinnedHeight);
         }
     }
     state.firstvideo = false;
-    Step([&] {
-        videoOpened_ =
-            video::OpenDevice(media, static_cast<qint32>(window->winId()), state.AliasName, path,
-                              state.typeDevice) == QLatin1String("Success");
-    });
     // A background item is muted by its caller; muted before it plays, it is never heard.
     if (state.PlayingOther)
         Step([&] { video::SetDeviceVolume(media, state.AliasName, QStringLiteral("all"), 0); });
@@ -179,6 +206,20 @@ void frmPlayer::NotVideoFile() {
 void frmPlayer::BackgroundTick() {
     if (File1->count() == 0)
         return;
+    if (!videoOpened_) {
+        // The item could not be shown (a damaged picture or video): the next one, as for a
+        // file that is not there. After a whole round of such items, none is shown.
+        if (++backgroundFailures_ > File1->count()) {
+            backgroundFailures_ = 0;
+            state.PlayingOther = false;
+            return;
+        }
+        SelectNextBackground();
+        PlaySong(0, SelectedBackgroundPath());
+        video::SetDeviceVolume(media, state.AliasName, QStringLiteral("all"), 0);
+        return;
+    }
+    backgroundFailures_ = 0;
     if (state.ShowingPicture) {
         if (++state.PictureTicks < 100)
             return;
@@ -201,8 +242,9 @@ void frmPlayer::BackgroundTick() {
 void frmPlayer::DockVideo(bool libraryVideo) {
     if (!video_ || !video_->IsLoaded() || !video_->IsNormalState())
         return;
+    // A window the user gave another size, or moved, floats from then on.
     if (video_->WidthTwips() != frmVideo::kPinnedWidth ||
-        video_->HeightTwips() != frmVideo::kPinnedHeight) {
+        video_->HeightTwips() != frmVideo::kPinnedHeight || video_->MovedByUser()) {
         state.seperatevideo = true;
         return;
     }
@@ -212,7 +254,7 @@ void frmPlayer::DockVideo(bool libraryVideo) {
         video_->MoveTwips(ToTwips(skin_->x()),
                           ToTwips(skin_->y() + skin_->frameGeometry().height()) - 70);
     else
-        video_->MoveTwips(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop);
+        video_->MoveTwips(PinnedLeft(), PinnedTop());
 }
 
 void frmPlayer::BringVideoBack() {
@@ -257,8 +299,7 @@ void frmPlayer::imgSeperateOver_Click() {
 
 void frmPlayer::imgNoSeperateOver_Click() {
     state.seperatevideo = false;
-    video()->Place(ToTwips(x()) + kPinnedLeft, ToTwips(y()) + kPinnedTop, frmVideo::kPinnedWidth,
-                   frmVideo::kPinnedHeight);
+    video()->Place(PinnedLeft(), PinnedTop(), frmVideo::kPinnedWidth, frmVideo::kPinnedHeight);
     imgNoSeperate.over->hide();
     imgSeperate.over->show();
 }

@@ -39,9 +39,12 @@ void frmVideo::Unload() {
 
 void frmVideo::Form_Unload() {
     frmPlayer& p = player_;
+    const bool background = p.state.PlayingOther && !p.state.videofile;
     p.state.PlayingOther = false;
     if (p.state.videofile)
         p.imgStopOver_Click();
+    else if (background) // hidden, it would go on decoding for no one
+        video::CloseDevice(p.media, p.state.AliasName);
     p.PlacePlayLists(4545);
     p.state.firstvideo = true;
 }
@@ -60,7 +63,9 @@ void frmVideo::ShowNormal() {
 }
 
 void frmVideo::Place(int left, int top, int width, int height) {
-    const QSize size(ToPixels(width), ToPixels(height));
+    // The frame the window manager puts around the window is part of its size.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize size(ToPixels(width) - frame.width(), ToPixels(height) - frame.height());
     if (this->size() != size)
         resize(size);
     MoveTwips(left, top);
@@ -70,6 +75,11 @@ void frmVideo::MoveTwips(int left, int top) {
     const QPoint place(ToPixels(left), ToPixels(top));
     if (pos() != place)
         move(place);
+    placedAt_ = place;
+}
+
+bool frmVideo::MovedByUser() const {
+    return isVisible() && placedAt_ != QPoint(-1, -1) && (pos() - placedAt_).manhattanLength() > 2;
 }
 
 int frmVideo::LeftTwips() const {
@@ -81,11 +91,11 @@ int frmVideo::TopTwips() const {
 }
 
 int frmVideo::WidthTwips() const {
-    return ToTwips(width());
+    return ToTwips(frameGeometry().width());
 }
 
 int frmVideo::HeightTwips() const {
-    return ToTwips(height());
+    return ToTwips(frameGeometry().height());
 }
 
 void frmVideo::theresize() {

@@ -5,8 +5,8 @@
 // runs its unload, and the window itself is destroyed only with the main window, after every
 // alias is closed (a player whose window is destroyed ends or fails to draw).
 //
-// Sizes in twips are the window's inner size; places are those of its frame, as the main
-// window's are.
+// Sizes and places in twips are those of the window's frame, as the main window's are: with a
+// window manager's frame around it, the window takes no more room than its size says.
 #pragma once
 
 #include <QWidget>
@@ -35,6 +35,8 @@ public:
     // a change reaches the window system).
     void Place(int left, int top, int width, int height);
     void MoveTwips(int left, int top);
+    // The user moved the window since the program last placed it.
+    bool MovedByUser() const;
     int LeftTwips() const;
     int TopTwips() const;
     int WidthTwips() const;
@@ -53,4 +55,5 @@ private:
     frmPlayer& player_;
     bool loaded_ = false;
     bool unloading_ = false;
+    QPoint placedAt_{-1, -1}; // where the program last put the frame
 };

@@ -2,17 +2,15 @@
 
 #include "core/CueFile.h"
 #include "core/Dialogs.h"
+#include "core/FolderWatch.h"
 #include "core/Paths.h"
 #include "playlists/PlaylistFile.h"
 #include "playlists/PlaylistImport.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 
-#include <QFileSystemWatcher>
-
 namespace {
 constexpr qint16 kPlaylistMarker = 2; // the record names a playlist, not a song
-constexpr int kPollMs = 1000;
 } // namespace
 
 QString PlaylistHandOverPath(const QString& programFolder) {
@@ -61,12 +59,7 @@ void ShowImportedPlaylist(frmPlayer& player, int playlistId) {
 }
 
 PlaylistHandOvers::PlaylistHandOvers(frmPlayer& player) : QObject(&player), player_(player) {
-    auto* watcher = new QFileSystemWatcher(QStringList{player.ProgramFolderPath()}, this);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &PlaylistHandOvers::Take);
-    poll_.setInterval(kPollMs);
-    poll_.setTimerType(Qt::VeryCoarseTimer);
-    connect(&poll_, &QTimer::timeout, this, &PlaylistHandOvers::Take);
-    poll_.start();
+    WatchFolder(this, player.ProgramFolderPath(), [this] { Take(); });
 }
 
 void PlaylistHandOvers::Take() {

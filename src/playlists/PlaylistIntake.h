@@ -10,7 +10,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 class frmPlayer;
 
@@ -34,5 +33,4 @@ public:
 
 private:
     frmPlayer& player_;
-    QTimer poll_;
 };

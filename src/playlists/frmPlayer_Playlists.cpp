@@ -6,6 +6,7 @@
 // write that fails is reported; the other failures (mostly an empty table) end the operation
 // quietly, keeping what was done so far.
 #include "browser/ListNames.h"
+#include "browser/ListRefresh.h"
 #include "core/Dialogs.h"
 #include "core/IdRule.h"
 #include "playlists/PlaylistExport.h"
@@ -40,6 +41,30 @@ void DeleteWhere(RecordSource& source, int field, int id) {
         if (MatchesNumber(source.At(field), id))
             source.Delete();
 }
+
+// Why a new playlist cannot take `name`, as a question for another name; empty when it can. A
+// name of blanks only is kept (it is stored and never listed); one that could not name the
+// playlist's file is refused now rather than when the playlist is saved.
+QString CreatedNameProblem(const QString& name) {
+    if (TrimBlanks(name).isEmpty())
+        return {};
+    const QString problem = PlaylistNameProblem(name);
+    return problem.isEmpty() ? problem : problem + QStringLiteral(" Please state another.");
+}
+
+// Whether a playlist of the library already has `name`. A table that cannot be read takes none.
+bool NameTaken(RecordSource& datPlayList, const QString& name) {
+    try {
+        const int field = datPlayList.FieldIndex(QStringLiteral("Name"));
+        if (datPlayList.RecordCount() > 0)
+            for (datPlayList.MoveFirst(); !datPlayList.Eof(); datPlayList.MoveNext())
+                if (MatchesText(datPlayList.At(field), name))
+                    return true;
+    } catch (const StoreError&) {
+        // the playlist is still made with the name given
+    }
+    return false;
+}
 } // namespace
 
 void frmPlayer::ReportNotChanged(const StoreError& error) {
@@ -55,26 +80,20 @@ void frmPlayer::imgNewOver_Click() {
                          kNewPlaylist, kProposedName);
     if (TrimBlanks(name).isEmpty())
         return;
-    // Every name already taken sends the user back to the question; the check starts again from
-    // the first playlist, so a replacement that is itself taken is caught too.
-    try {
-        const int field = datPlayList.FieldIndex(QStringLiteral("Name"));
-        bool taken = datPlayList.RecordCount() > 0;
-        while (taken) {
-            taken = false;
-            for (datPlayList.MoveFirst(); !datPlayList.Eof() && !taken; datPlayList.MoveNext())
-                taken = MatchesText(datPlayList.At(field), name);
-            if (!taken)
-                break;
-            name = dialogs.InputBox(
-                QStringLiteral("You already have a playlist with that name, please state another."),
-                kNewPlaylist, kProposedName);
-            while (name.isEmpty())
-                name = dialogs.InputBox(QStringLiteral("Playlist name can't be a null value."),
-                                        kNewPlaylist, kProposedName);
-        }
-    } catch (const StoreError&) {
-        // the playlist is still made with the name given
+    // A name that could not name the playlist's file, or that is already taken, sends the user
+    // back to the question; the check starts again from the first playlist, so a replacement
+    // that is itself refused or taken is caught too.
+    for (;;) {
+        QString prompt = CreatedNameProblem(name);
+        if (prompt.isEmpty() && NameTaken(datPlayList, name))
+            prompt =
+                QStringLiteral("You already have a playlist with that name, please state another.");
+        if (prompt.isEmpty())
+            break;
+        name = dialogs.InputBox(prompt, kNewPlaylist, kProposedName);
+        while (name.isEmpty())
+            name = dialogs.InputBox(QStringLiteral("Playlist name can't be a null value."),
+                                    kNewPlaylist, kProposedName);
     }
     try {
         BeginAppend(datPlayList, state.lblEntryCount, QString(), dialogs);
@@ -94,6 +113,12 @@ void frmPlayer::imgRenameOver_Click() {
     if (newName == kAllMedia || lstEditPlayList->ListIndex() < 0)
         return;
     const QString selected = lstEditPlayList->Text();
+    if (!CreatedNameProblem(newName).isEmpty()) {
+        dialogs.MsgBox(
+            PlaylistNameProblem(newName) + QStringLiteral("\r\nThe change was not made."),
+            MsgButtons::Ok, QStringLiteral("Jukora - Playlist not renamed"), MsgIcon::Warning);
+        return;
+    }
     try {
         const int field = datPlayList.FieldIndex(QStringLiteral("Name"));
         if (datPlayList.RecordCount() > 0)
@@ -108,7 +133,11 @@ void frmPlayer::imgRenameOver_Click() {
         datPlayList.CancelUpdate();
         ReportNotChanged(e); // the playlists renamed so far keep their new name
     }
+    const bool shown = lstPlayLists->Text() == selected;
     LoadPlayLists();
+    // The playlist shown stays selected under its new name; its tracks are the same.
+    if (shown)
+        lstPlayLists->SetListIndex(static_cast<int>(lstPlayLists->Items().indexOf(newName)));
 }
 
 void frmPlayer::imgDeletePlayListOver_Click() {
@@ -436,6 +465,7 @@ void frmPlayer::imgRenameTrackOver_Click() {
         ReportNotChanged(e);
     }
     lstEditPlayList_Click();
+    RefillListsKeepingSelection(*this); // the main lists show the corrected text at once
 }
 
 void frmPlayer::imgSaveOver_Click() {

@@ -1,5 +1,7 @@
 #include "prefs/FileTypes.h"
 
+#include "core/Version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -98,6 +100,10 @@ QString OpenCommand(const QString& programPath, const QString& programFolder) {
 }
 
 QString DesktopEntryName(const QString& description) {
+    // Jukora's own class shares its name with the menu entry of the package and the installer,
+    // so that the user's entry takes that entry's place instead of adding a second one.
+    if (description == QLatin1String("Jukora"))
+        return QLatin1String(kApplicationId) + QStringLiteral(".desktop");
     return description.toLower() + QStringLiteral(".desktop");
 }
 

@@ -1,8 +1,9 @@
 // Default-player registration on freedesktop desktops. A file class ("Jukora") is the desktop
-// entry "jukora.desktop" in the user's applications folder ($XDG_DATA_HOME/applications); an
-// extension is registered by making that entry the default for the extension's MIME type in the
-// user's $XDG_CONFIG_HOME/mimeapps.list (under [Default Applications] and [Added
-// Associations]). Every other line of mimeapps.list, other programs' included, is kept.
+// entry "example.orvane.Jukora.desktop" (the application id) in the user's applications folder
+// ($XDG_DATA_HOME/applications); an extension is registered by making that entry the default for
+// the extension's MIME type in the user's $XDG_CONFIG_HOME/mimeapps.list (under [Default
+// Applications] and [Added Associations]). Every other line of mimeapps.list, other programs'
+// included, is kept.
 #pragma once
 
 #include <QString>
@@ -14,7 +15,8 @@
 // JUKORA_PROGRAM_FOLDER; empty when none) is started on that folder again, through env.
 QString OpenCommand(const QString& programPath, const QString& programFolder = QString());
 
-// The desktop entry's file name for a class: the class name in lower case + ".desktop".
+// The desktop entry's file name for a class: for "Jukora" the application id + ".desktop", else
+// the class name in lower case + ".desktop".
 QString DesktopEntryName(const QString& description);
 
 // The MIME type of files with this extension (".mp3" gives "audio/mpeg"); empty when the type

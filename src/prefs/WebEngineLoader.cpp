@@ -184,8 +184,16 @@ void WebHost::Ended() {
     if (failed_)
         return;
     failed_ = true;
-    emit Failed(ready_ ? QStringLiteral("the web host ended")
-                       : QStringLiteral("the web host ended before it was ready"));
+    // The dynamic loader ends a program whose libraries are missing with 127: here the web
+    // engine's, which the Debian package only recommends.
+    constexpr int kLibrariesMissing = 127;
+    if (!ready_ && process_.exitStatus() == QProcess::NormalExit &&
+        process_.exitCode() == kLibrariesMissing)
+        emit Failed(QStringLiteral("the web engine is not installed (Debian package "
+                                   "libqt6webenginewidgets6)"));
+    else
+        emit Failed(ready_ ? QStringLiteral("the web host ended")
+                           : QStringLiteral("the web host ended before it was ready"));
 }
 
 WebViewMaker* LoadWebEngine(QString* problem) {

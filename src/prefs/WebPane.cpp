@@ -1,6 +1,9 @@
 #include "prefs/WebPane.h"
 
+#include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 WebPane::WebPane(QWidget* parent, const QString& name) : QWidget(parent) {
@@ -11,6 +14,8 @@ WebPane::WebPane(QWidget* parent, const QString& name) : QWidget(parent) {
 
 void WebPane::Navigate(const QString& address) {
     address_ = address;
+    if (browserButton_)
+        browserButton_->setEnabled(address_.startsWith(QLatin1String("http")));
     if (view_)
         view_->Navigate(address);
 }
@@ -25,6 +30,8 @@ void WebPane::Attach(WebViewMaker& maker) {
     }
     delete notice_;
     notice_ = nullptr;
+    delete browserButton_;
+    browserButton_ = nullptr;
     view_ = made.view;
     viewWidget_ = made.widget;
     layout()->addWidget(made.widget);
@@ -44,7 +51,17 @@ void WebPane::ShowUnavailable(const QString& problem) {
         notice_->setWordWrap(true);
         notice_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout()->addWidget(notice_);
+        // The page itself can still be read: in the user's browser (xdg-open), at whatever
+        // address the pane has been sent to by the time of the click.
+        browserButton_ =
+            new QPushButton(QStringLiteral("Open this page in your web browser"), this);
+        browserButton_->setObjectName(QStringLiteral("cmdOpenInBrowser"));
+        connect(browserButton_, &QPushButton::clicked, this,
+                [this] { QDesktopServices::openUrl(QUrl(address_)); });
+        layout()->addWidget(browserButton_);
+        static_cast<QVBoxLayout*>(layout())->addStretch();
     }
+    browserButton_->setEnabled(address_.startsWith(QLatin1String("http")));
     notice_->setText(QStringLiteral("Web pages cannot be shown here: %1.").arg(problem));
 }
 

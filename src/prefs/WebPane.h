@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 class WebPane final : public QWidget, public WebView {
     Q_OBJECT
@@ -19,7 +20,8 @@ public:
 
     // Makes the pane's view and sends it to the last address. Without a view it shows why.
     void Attach(WebViewMaker& maker);
-    // Shows why no page can be shown, in place of the view if there is one.
+    // Shows why no page can be shown, in place of the view if there is one, with a button that
+    // opens the pane's address in the user's web browser.
     void ShowUnavailable(const QString& problem);
     bool HasView() const { return view_ != nullptr; }
     QString Notice() const; // the plain line shown instead of a view; empty when none
@@ -29,4 +31,5 @@ private:
     WebView* view_ = nullptr;
     QWidget* viewWidget_ = nullptr;
     QLabel* notice_ = nullptr;
+    QPushButton* browserButton_ = nullptr; // beside the notice
 };

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -121,6 +122,10 @@ void frmInfo::BuildPageButtons() {
     connect(cmdDefaultPlayer, &QPushButton::clicked, this, &frmInfo::cmdDefaultPlayer_Click);
     connect(cmdPlayCount, &QPushButton::clicked, this, &frmInfo::cmdPlayCount_Click);
     connect(cmdBack, &QPushButton::clicked, this, &frmInfo::cmdBack_Click);
+    // Escape leaves the window as "Back" does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &frmInfo::cmdBack_Click);
+    cmdBack->setToolTip(QStringLiteral("back (Esc)"));
 }
 
 void frmInfo::BuildUpdatesPage() {

@@ -37,6 +37,11 @@ void frmInfo::ListsEmptied() {
     player_.lstTracks->Clear();
     player_.lstPlayLists->Clear();
     player_.lstArtist->Clear();
+    // The queue and the play order named songs that are gone: nothing of them follows.
+    player_.lstCuedSongs->Clear();
+    player_.state.lstCuedSongsPath.Clear();
+    player_.state.CuePending = false;
+    player_.state.lstNowPlaying.Clear();
 }
 
 void frmInfo::cmdEmpty_Click() {

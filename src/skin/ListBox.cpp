@@ -232,6 +232,21 @@ ComboList::ComboList(QWidget* parent) : QComboBox(parent), model_(new ListModel(
     // An edit field that shows a text but takes no typing.
     setEditable(true);
     lineEdit()->setReadOnly(true);
+    // After the combo box's own handling of a refill, which selects the first entry.
+    connect(model_, &QAbstractItemModel::modelReset, this, &ComboList::KeepShownText);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &ComboList::KeepShownText);
+    // A choice of the user's is what shows from then on.
+    connect(this, &QComboBox::activated, this, [this] { shown_.clear(); });
+}
+
+void ComboList::ShowText(const QString& text) {
+    shown_ = text;
+    setEditText(text);
+}
+
+void ComboList::KeepShownText() {
+    if (!shown_.isEmpty() && lineEdit()->text() != shown_)
+        setEditText(shown_);
 }
 
 void ComboList::Clear() {

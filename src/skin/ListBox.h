@@ -119,7 +119,12 @@ public:
     const QStringList& Items() const { return model_->Texts(); }
     void SetListIndex(int index); // -1 selects nothing and empties the edit field
     QString Text() const { return currentText(); }
+    // Shows `text` in the edit field and keeps it there when the list is filled again (a
+    // refilled list would otherwise show its first entry).
+    void ShowText(const QString& text);
 
 private:
+    void KeepShownText();
     ListModel* model_;
+    QString shown_;
 };

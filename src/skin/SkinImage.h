@@ -64,6 +64,16 @@ struct ImagePair {
     }
 };
 
+// A play button and a pause button at one place: the one that shows is what a click does now
+// (pause while something plays). One of them under the mouse stays highlighted, as the other.
+inline void ShowPlayOrPause(ImagePair& play, ImagePair& pause, bool playing) {
+    const bool lit = !play.over->isHidden() || !pause.over->isHidden();
+    play.over->setVisible(lit && !playing);
+    pause.over->setVisible(lit && playing);
+    play.normal->setVisible(!lit && !playing);
+    pause.normal->setVisible(!lit && playing);
+}
+
 // A plain label at a place in twips.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& twips,
                   const QString& text = QString());

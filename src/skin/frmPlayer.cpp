@@ -7,6 +7,7 @@
 #include "playback/frmVideo.h"
 #include "prefs/frmInfo.h"
 #include "skin/CreditLabel.h"
+#include "skin/KeptPlace.h"
 #include "skin/frmSkin.h"
 
 #include "browser/ListNames.h"
@@ -50,6 +51,7 @@ frmPlayer::frmPlayer(PlayerServices services)
     BuildButtons();
     MakePlayerSliders(PlayerActions(*this));
     MakeAccessible(this);
+    new KeptPlace(this);
     Timer1.setInterval(100);
     tmrPlay.setInterval(TickPlan::kStepMs);
     tmrPlay.setSingleShot(true); // each wake sets the next (tmrPlay_Due)
@@ -68,6 +70,10 @@ frmPlayer::frmPlayer(PlayerServices services)
     connect(&tmrCueSong, &QTimer::timeout, this, &frmPlayer::tmrCueSong_Timer);
     skin_ = new frmSkin(*this);
     info_ = new frmInfo(*this);
+    // Whatever changed the play state (a button, a seek, the end of a song, a hand-over, the
+    // desktop's controls) says so before it is done: the buttons follow once it is.
+    connect(this, &frmPlayer::PlayStateChanged, this, &frmPlayer::ShowPlayState,
+            Qt::QueuedConnection);
     MarkOwnWindow(skin_);
     MarkOwnWindow(info_);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
@@ -349,6 +355,11 @@ void frmPlayer::ShowToggle(ImagePair& on, ImagePair& off, bool showOn) {
     off.Restore(!showOn);
 }
 
+void frmPlayer::ShowPlayState() {
+    ShowPlayOrPause(imgPlay, imgPause, state.songplaying);
+    skin_->ShowPlayState(state.songplaying);
+}
+
 void frmPlayer::NoMouseOvers() {
     lblCopyright->SetUnderline(false);
     if (state.videofile || state.PlayingOther)
@@ -395,8 +406,8 @@ void frmPlayer::imgBrowseOver_Click() {
 // The mini player shows the main window's selections in its edit fields; nothing is selected
 // in its lists and nothing is played or listed.
 void frmPlayer::imgSkinOver_Click() {
+    skin_->ShowPlayState(state.songplaying);
     skin_->show();
-    skin_->NoMouseOvers(); // Play or Pause as the song is, not both: Tab passes over the other
     skin_->cmbArtists->setEditText(lstArtist->ListIndex() >= 0 ? lstArtist->Text() : kAllArtists);
     skin_->cmbPlayLists->setEditText(lstPlayLists->ListIndex() >= 0 ? lstPlayLists->Text()
                                                                     : kAllMedia);

@@ -248,6 +248,8 @@ public:
 
     // Skin.
     void NoMouseOvers();
+    // Both windows' play and pause buttons as the play state is now.
+    void ShowPlayState();
     void EditPanelMouseOver();  // restores the edit panel's buttons only
     void imgBrowseOver_Click(); // shows or hides the artist list
     void imgSkinOver_Click();   // switches to the mini player
@@ -360,6 +362,11 @@ private:
     frmAdd* add_ = nullptr;
     frmVideo* video_ = nullptr;
     bool videoOpened_ = false; // the last PlayVideo showed its picture or opened its video
+    // Where a pinned video window's frame goes, in twips on the screen.
+    int PinnedLeft() const;
+    int PinnedTop() const;
+    bool videoWithoutPictures_ = false; // the last PlayVideo found a video type with sound only
+    int backgroundFailures_ = 0;        // background items in a row that could not be shown
     bool libraryUsable_ = false;
     bool unloaded_ = false;
     bool libraryLockReported_ = false;         // the user was told the library is locked at start

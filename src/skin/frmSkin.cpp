@@ -19,6 +19,15 @@ template <typename Control> Control* OwnMouse(Control* control) {
     control->setAttribute(Qt::WA_NoMousePropagation);
     return control;
 }
+
+// The wheel over a closed drop-down would change its entry and run the choice, so a passing
+// scroll would start a song or relist: only a click or Enter on an entry chooses. The open list
+// is a window of its own and still scrolls.
+class NoWheelChoice : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Wheel; }
+};
 } // namespace
 
 frmSkin::frmSkin(frmPlayer& player) : player_(player) {
@@ -74,8 +83,10 @@ void frmSkin::BuildControls() {
         {&cmbArtists, "cmbArtists", TwipsRect(2760, 405, 2280, 330), &frmSkin::cmbArtists_Click},
         {&cmbTracks, "cmbTracks", TwipsRect(2760, 1065, 2760, 330), &frmSkin::cmbTracks_Click},
     };
+    auto* noWheel = new NoWheelChoice(this);
     for (const auto& l : lists) {
         *l.box = OwnMouse(new ComboList(this));
+        (*l.box)->installEventFilter(noWheel);
         (*l.box)->setObjectName(QLatin1String(l.name));
         PlaceTwips(*l.box, l.place);
         // Only a user's choice runs the handler; filling and setting the text by program do not.

@@ -33,6 +33,7 @@ public:
 
     void Form_Load();
     void NoMouseOvers();
+    void ShowPlayState(bool playing) { ShowPlayOrPause(imgPlay, imgPause, playing); }
     void imgPlayOver_Click();
     void imgPauseOver_Click();
     void imgStopOver_Click();

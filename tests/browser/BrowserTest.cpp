@@ -172,6 +172,36 @@ TEST_F(Browser, SearchIgnoresCaseBlanksAndTheFifteenCharacters) {
     EXPECT_FALSE(player->state.insearch);
 }
 
+TEST_F(Browser, SearchIgnoresAccentsAndFindsALoneIgnoredCharacter) {
+    Song(1, "Joga", "Björk");
+    Song(2, "Hoppípolla", "Sigur Rós");
+    Song(3, "Don't Stop", "Someone");
+    Song(4, "Track_01", "Other");
+    Song(5, "[Live] Intro", "Band");
+    Song(6, "Plain", "Nobody");
+    Song(7, "Cafe\u0301 Noir", "Decomposed"); // the accent as a character of its own
+    Load();
+    Search("bjork");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("1")});
+    Search("sigur ros");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("2")});
+    Search("HOPPIPOLLA");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("2")});
+    Search("Björk"); // an accent typed finds the plain spelling too, and itself
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("1")});
+    Search("café");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("7")});
+    // A search of ignored characters only looks for them as typed.
+    Search("'");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("3")});
+    Search("_");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("4")});
+    Search(" [ ");
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("5")});
+    Search("dont"); // with a letter, they are ignored again
+    EXPECT_EQ(Ids(), QStringList{QStringLiteral("3")});
+}
+
 TEST_F(Browser, AllArtistsAfterASearchSearchesAgain) {
     Song(1, "Help", "The Beatles");
     Song(2, "Tide", "Northwind");

@@ -151,14 +151,16 @@ TEST_F(Desktop, DroppedFilesAreHandledAsFilesOnTheCommandLine) {
     ASSERT_TRUE(DropPaths({folder.File(QStringLiteral("song2.wav"))}));
     EXPECT_TRUE(WaitFor([&] { return NowPlaying() == QStringLiteral("2"); }, 3000));
 
-    // While a song plays, a library song is queued and a new file is added (not played).
+    // While a song plays, a library song is queued, and a new file is added and queued.
     const QString fresh = folder.File(QStringLiteral("New Band - Fresh Tune.wav"));
     ASSERT_TRUE(QFile::copy(LongSongFile(), fresh));
     ASSERT_TRUE(DropPaths({folder.File(QStringLiteral("song3.wav")), fresh}));
     EXPECT_TRUE(WaitFor([&] { return SongCount() == 4; }, 3000));
     EXPECT_EQ(folder.Rows("SELECT artist, Title, filepath FROM tblSong WHERE songid = 4"),
               QStringList{QStringLiteral("New Band|Fresh Tune|") + fresh});
-    EXPECT_EQ(player->lstCuedSongs->Items(), QStringList{QStringLiteral("Band 3 - Song 3")});
+    EXPECT_EQ(
+        player->lstCuedSongs->Items(),
+        (QStringList{QStringLiteral("Band 3 - Song 3"), QStringLiteral("New Band - Fresh Tune")}));
     EXPECT_EQ(NowPlaying(), QStringLiteral("2"));
     // The lists are reloaded and show the new song.
     EXPECT_TRUE(WaitFor([&] { return player->lstTracks->ListCount() == 4; }, 3000));
@@ -181,18 +183,17 @@ TEST_F(Desktop, ADroppedFolderIsImportedAsTheAddWindowImportsOne) {
     EXPECT_EQ(folder.Rows("SELECT folder FROM tblFolder"), QStringList{dropped});
     EXPECT_EQ(folder.Rows("SELECT Title FROM tblSong WHERE songid > 3 ORDER BY songid"),
               (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
-    ASSERT_EQ(dialogs.shown.size(), 1u); // the long name is reported
-    EXPECT_TRUE(dialogs.shown[0].prompt.startsWith(
-        QStringLiteral("The following files could not be added because of long filenames")));
+    ASSERT_EQ(dialogs.shown.size(), 1u); // one report, the long name in it
+    EXPECT_TRUE(dialogs.shown[0].prompt.contains(QStringLiteral("2 files added")));
     EXPECT_TRUE(dialogs.shown[0].prompt.contains(longTitle));
     EXPECT_TRUE(WaitFor([&] { return player->lstTracks->ListCount() == 5; }, 3000));
 
-    // The same folder again: the add window's question; answered No, nothing is added.
-    dialogs.answers.push_back(MsgResult::No);
+    // The same folder again: what is in the library is left as it is and said so.
     ASSERT_TRUE(DropPaths({dropped}));
     EXPECT_TRUE(WaitFor([&] { return dialogs.shown.size() == 2; }, 3000));
-    EXPECT_TRUE(
-        dialogs.shown[1].prompt.startsWith(QStringLiteral("This folder has already been added")));
+    EXPECT_TRUE(dialogs.shown[1].prompt.contains(
+        QStringLiteral("0 files added to the library.\r\n\r\n2 files already in the library")))
+        << dialogs.shown[1].prompt.toStdString();
     Settle(200);
     EXPECT_EQ(SongCount(), 5);
 }

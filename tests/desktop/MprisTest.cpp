@@ -56,7 +56,7 @@ TEST_F(Mpris, TheNameAppearsAndTheMetadataFollowsASongStartedFromTheTrackList) {
     EXPECT_EQ(PlayerProperty(bus, QStringLiteral("Identity"), root),
               QStringLiteral("(<'Jukora'>,)"));
     EXPECT_EQ(PlayerProperty(bus, QStringLiteral("DesktopEntry"), root),
-              QStringLiteral("(<'jukora'>,)"));
+              QStringLiteral("(<'example.orvane.Jukora'>,)"));
     EXPECT_TRUE(PlayerProperty(bus, QStringLiteral("SupportedMimeTypes"), root)
                     .contains(QStringLiteral("'audio/mpeg'")));
     EXPECT_EQ(Status(), QStringLiteral("(<'Stopped'>,)"));
@@ -279,9 +279,11 @@ TEST(MprisProgram, OnlyTheFirstCopyTakesTheName) {
     EXPECT_TRUE(WaitFor([&] { return owner() == firstOwner; }, 15000)) << owner().toStdString();
     second.start();
     ASSERT_TRUE(second.waitForStarted(5000));
-    Settle(3000); // the second copy is up, minimised
-    EXPECT_EQ(second.state(), QProcess::Running);
+    // Without a file the second copy brings the first forward and ends, never taking the name.
+    EXPECT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(owner(), firstOwner);
+    EXPECT_EQ(first.state(), QProcess::Running);
     for (QProcess* copy : {&second, &first}) {
         copy->terminate();
         if (!copy->waitForFinished(5000))

@@ -5,18 +5,25 @@
 #include "support/PlayerTest.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <map>
 #include <memory>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -29,15 +36,18 @@ struct Song {
 class Import : public PlayerTest<> {
 protected:
     ProgramFolderFixture music{false};
+    bool subfolders = false; // the folder import of one folder, unless a test ticks the box
 
     void SetUp() override { MakePlayer(); }
     // The add-media window, loaded as the user meets it: its counters read (load timer run).
     frmAdd& Window() {
         const bool wasLoaded = player->addIfLoaded() && player->addIfLoaded()->IsLoaded();
         frmAdd& window = *player->add();
-        if (!wasLoaded)
+        if (!wasLoaded) {
             for (int i = 0; i < 3; ++i)
                 window.tmrLoad_Timer();
+            window.chkSubfolders->setChecked(subfolders);
+        }
         return window;
     }
     QString MakeFiles(const QString& sub, const QStringList& names) {
@@ -112,6 +122,15 @@ TEST(FileNameRule, SplitsCutsAndCapitalises) {
         {"a,b - x.mp3", "A,B", "X"},
         {"A - B - C.mp3", "A", "B - C"},
         {"élan vital - über.mp3", "Élan Vital", "Über"},
+        // The further types lose their whole extension.
+        {"Northwind - Blue River.FLAC", "Northwind", "Blue River"},
+        {"a - 1.5.ts", "A", "1 5 [video]"},
+        {"Mr. X - Go.opus", "Mr X", "Go"},
+        {"Film.webm", "Unknown", "Film [video]"},
+        {"x.MKV", "Unknown", "X [video]"},
+        {"Song.midi", "Unknown", "Song"},
+        {"tune.aiff", "Unknown", "Tune"},
+        {"Band - Live.m4a", "Band", "Live"},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -126,6 +145,37 @@ TEST(FileNameRule, SplitsCutsAndCapitalises) {
     EXPECT_FALSE(SplitFileName(QStringLiteral(".mp3")).has_value());
     EXPECT_FALSE(IsAcceptedType(QStringLiteral("Readme.txt")));
     EXPECT_TRUE(IsVideoPath(QStringLiteral("/m/anything.jpeg"))); // "peg" is a video
+}
+
+// The further types are decided by the whole extension: a longer or other one is refused.
+TEST(FileNameRule, OtherExtensionsAreRefused) {
+    for (const char* refused : {"notes.txt", "list.m3u", "flac", "x.flac.part", "cover.webp"})
+        EXPECT_FALSE(IsAcceptedType(QLatin1String(refused))) << refused;
+    EXPECT_FALSE(SplitFileName(QStringLiteral(".flac")).has_value());
+    EXPECT_FALSE(IsVideoPath(QStringLiteral("/m/a.ogg")));
+}
+
+// A track number before " - " is no artist: the tag's, else the folder above the album's,
+// else "Unknown". Other names keep the rule's artist, and the tag is not asked.
+TEST(FileNameRule, RippedAlbumsTakeTheArtistFromTagOrFolder) {
+    for (const char* number : {"01 ", "1-01 ", "1.01 ", "CD1 01 ", "cd2 7 "})
+        EXPECT_TRUE(IsTrackNumber(QLatin1String(number))) << number;
+    for (const char* artist : {"Northwind ", "Unknown", "01a ", "1- ", "CD 01 ", "-1 "})
+        EXPECT_FALSE(IsTrackNumber(QLatin1String(artist))) << artist;
+    const QTemporaryDir root;
+    auto artistOf = [&](const QString& relative) {
+        const QString path =
+            relative.startsWith(QLatin1Char('/')) ? relative : root.filePath(relative);
+        std::optional<SplitName> split = SplitFileName(QFileInfo(path).fileName());
+        TakeArtistOfRippedAlbum(path, *split);
+        return NormaliseItem(path, split->artist, split->title).artist;
+    };
+    EXPECT_EQ(artistOf(QStringLiteral("the holloways/Album/01 - Intro.flac")),
+              QStringLiteral("The Holloways"));
+    EXPECT_EQ(artistOf(QStringLiteral("the holloways/Album/Other - Song.flac")),
+              QStringLiteral("Other"));
+    EXPECT_EQ(artistOf(QStringLiteral("Track01.wav")), QStringLiteral("Unknown"));
+    EXPECT_EQ(artistOf(QStringLiteral("/Album/02 - Song.ogg")), QStringLiteral("Unknown"));
 }
 
 TEST_F(Import, AddFileNumbersOnFromTheLastSong) {
@@ -243,6 +293,21 @@ TEST_F(Import, LongNamesAreReportedAfterTheImport) {
                              "filenames\r\n") +
                   path + QStringLiteral("/Artist - Song.mp3"));
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Jukora"));
+    // A later import in the same window reports only its own refusals: none here.
+    Open(MakeFiles(QStringLiteral("short"), {QStringLiteral("Artist - Other.mp3")}));
+    Window().imgAddAllOver_Click();
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(Import, EscapeLeavesTheWindowAsTheCancelButtonDoes) {
+    player->hide();
+    Window().show();
+    Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+    QTest::keyClick(Window().Dir1, Qt::Key_Escape);
+    EXPECT_FALSE(player->addIfLoaded()->IsLoaded());
+    EXPECT_FALSE(player->addIfLoaded()->isVisible());
+    EXPECT_TRUE(player->isVisible());
 }
 
 TEST_F(Import, FolderIdentitiesContinueAcrossLoadsOfTheWindow) {
@@ -276,9 +341,15 @@ TEST_F(Import, PatternsListFilesWithoutRegardToCase) {
     const QString path =
         MakeFiles(QStringLiteral("P"),
                   {QStringLiteral("a.MPG"), QStringLiteral("b.mpeg"), QStringLiteral("c.avi"),
-                   QStringLiteral("d.WMV"), QStringLiteral("e.mp3"), QStringLiteral("f.vob")});
+                   QStringLiteral("d.WMV"), QStringLiteral("e.mp3"), QStringLiteral("f.vob"),
+                   QStringLiteral("g.FLAC"), QStringLiteral("h.midi"), QStringLiteral("i.webm")});
     Open(path);
-    EXPECT_EQ(Window().File1->count(), 6);
+    EXPECT_EQ(Window().File1->count(), 9);
+    // The further types' items follow the first three: audio, MIDI, video.
+    for (int item = 3; item < 6; ++item) {
+        Window().cmbPattern->setCurrentIndex(item);
+        EXPECT_EQ(Window().File1->count(), 1) << item;
+    }
     Window().cmbPattern->setCurrentIndex(1); // "*.mpg; *.mpeg; *.avi; *.wmv"
     EXPECT_EQ(Window().File1->count(), 4);
     Window().cmbPattern->setEditText(QStringLiteral("*.v"));
@@ -418,4 +489,153 @@ TEST_F(Import, TheWindowOpensOverThePlayerAndShowsWhereTheUserIs) {
     window.Dir1->setCurrentRow(0);
     QTest::keyClick(window.Dir1, Qt::Key_Enter);
     EXPECT_EQ(window.DirPath(), QStringLiteral("/"));
+}
+
+namespace {
+const QString kFormats = QStringLiteral(JUKORA_TEST_MEDIA "/formats/");
+const QStringList kFurtherFiles = {
+    QStringLiteral("tone.flac"), QStringLiteral("tone.ogg"), QStringLiteral("tone.oga"),
+    QStringLiteral("tone.opus"), QStringLiteral("tone.m4a"), QStringLiteral("tone.aac"),
+    QStringLiteral("tone.mka"),  QStringLiteral("tone.wv"),  QStringLiteral("tone.aif"),
+    QStringLiteral("tone.aiff"), QStringLiteral("tone.mp2"), QStringLiteral("clip.mp4"),
+    QStringLiteral("clip.m4v"),  QStringLiteral("clip.mkv"), QStringLiteral("clip.webm"),
+    QStringLiteral("clip.mov"),  QStringLiteral("clip.ogv"), QStringLiteral("clip.3gp"),
+    QStringLiteral("clip.ts")};
+
+// "Northwind - Ogg.ogg" for tone.ogg: the title names the type, so each item is told apart.
+QString NameFor(const QString& file) {
+    const QString type = QFileInfo(file).suffix();
+    return QStringLiteral("Northwind - %1.%2").arg(type.toUpper(), type);
+}
+QString ExpectedFor(const QString& file) {
+    const QString type = QFileInfo(file).suffix();
+    return QStringLiteral("Northwind/") + type.left(1).toUpper() + type.mid(1) +
+           (file.startsWith(QLatin1String("clip")) ? QStringLiteral(" [video]") : QString());
+}
+} // namespace
+
+// Every further type, real files: the same artist and title by the single add and by the
+// folder import of a folder that mixes them with the first types and a file that is no media.
+TEST_F(Import, FilesOfEveryFurtherTypeAreAddedOneByOneAndByFolder) {
+    QStringList expected;
+    for (const QString& file : kFurtherFiles) {
+        const QString single = music.File(QStringLiteral("one/") + NameFor(file));
+        QDir().mkpath(QFileInfo(single).path());
+        ASSERT_TRUE(QFile::copy(kFormats + file, single)) << file.toStdString();
+        AddOne(NameFor(file));
+        expected << ExpectedFor(file);
+    }
+    const QString mixed = MakeFiles(
+        QStringLiteral("mixed"), {QStringLiteral("Old - Song.mp3"), QStringLiteral("cover.jpg")});
+    for (const QString& file : kFurtherFiles)
+        ASSERT_TRUE(QFile::copy(kFormats + file, mixed + QLatin1Char('/') + NameFor(file)));
+    Open(mixed);
+    Window().imgAddAllOver_Click();
+    QStringList single, byFolder;
+    for (const Song& song : Songs())
+        (song.path.contains(QLatin1String("/one/")) ? single : byFolder)
+            << song.artist + QLatin1Char('/') + song.title;
+    expected.sort();
+    single.sort();
+    EXPECT_EQ(single, expected);
+    expected << QStringLiteral("Old/Song");
+    expected.sort();
+    byFolder.sort();
+    EXPECT_EQ(byFolder, expected);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+namespace {
+// Root reads every folder whatever its mode: for this thread, the capabilities that let it are
+// set aside while the object lives, so a folder of mode 000 is unreadable as it is to a user.
+class NoReadOverride {
+public:
+    NoReadOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~NoReadOverride() {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+} // namespace
+
+// Music/Artist/Album: 3 artists, 6 albums, mixed types, one run with one report. A link back up
+// the tree is walked once, a link to a folder elsewhere is followed, hidden and unreadable
+// folders are left out (the unreadable one named), and a second run adds nothing twice.
+TEST_F(Import, AMusicTreeIsImportedInOneRunWithOneReport) {
+    EXPECT_TRUE(player->add()->chkSubfolders->isChecked()); // ticked when the window loads
+    player->add()->Unload();
+    subfolders = true;
+    const QString root = music.File(QStringLiteral("Music"));
+    // Twelve numbered files, one of them the tagged FLAC.
+    const QStringList audio = kFurtherFiles.mid(0, 11) + QStringList{QStringLiteral("tone.ogg")};
+    int next = 0;
+    for (const char* artist : {"alpha", "Beta", "Gamma"})
+        for (const char* album : {"One", "Two"})
+            for (int track = 1; track <= 2; ++track) {
+                const QString file = audio[next++];
+                const QString folderPath =
+                    QStringLiteral("%1/%2/%3")
+                        .arg(root, QLatin1String(artist), QLatin1String(album));
+                QDir().mkpath(folderPath);
+                ASSERT_TRUE(QFile::copy(kFormats + file, QStringLiteral("%1/0%2 - Song %3.%4")
+                                                             .arg(folderPath)
+                                                             .arg(track)
+                                                             .arg(next)
+                                                             .arg(QFileInfo(file).suffix())));
+            }
+    ASSERT_TRUE(QFile::copy(kFormats + QStringLiteral("clip.mkv"),
+                            root + QStringLiteral("/Beta/Two/Beta - Live.mkv")));
+    MakeFiles(QStringLiteral("Music/Beta/One"), {QStringLiteral("cover.jpg")});
+    MakeFiles(QStringLiteral("Music/alpha/.hidden"), {QStringLiteral("Secret - Song.mp3")});
+    const QString elsewhere =
+        MakeFiles(QStringLiteral("Elsewhere"), {QStringLiteral("Far - Away.mp3")});
+    ASSERT_TRUE(QFile::link(elsewhere, root + QStringLiteral("/Gamma/Linked")));
+    ASSERT_TRUE(QFile::link(root, root + QStringLiteral("/Beta/One/loop")));
+    const QString locked =
+        MakeFiles(QStringLiteral("Music/Gamma/Locked"), {QStringLiteral("a.mp3")});
+    ASSERT_TRUE(QFile::setPermissions(locked, {}));
+    const NoReadOverride asAUser;
+    if (DIR* open = opendir(QFile::encodeName(locked).constData()); open && closedir(open) == 0)
+        GTEST_SKIP() << "this process reads a folder of mode 000 (root with the read override)";
+
+    Open(root);
+    Window().imgAddAllOver_Click();
+    std::map<QString, int> byArtist;
+    for (const Song& song : Songs())
+        ++byArtist[song.artist];
+    // tone.flac carries an artist tag; the other numbered files take their artist folder.
+    const std::map<QString, int> expected{{QStringLiteral("Alpha"), 3},
+                                          {QStringLiteral("The Tag Band"), 1},
+                                          {QStringLiteral("Beta"), 5},
+                                          {QStringLiteral("Gamma"), 4},
+                                          {QStringLiteral("Far"), 1}};
+    EXPECT_EQ(byArtist, expected);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const QString report = dialogs.shown[0].prompt;
+    EXPECT_TRUE(
+        report.startsWith(root + QStringLiteral(" and the folders below it: 14 files added")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("1 file not added: not a media file")));
+    EXPECT_TRUE(report.contains(QStringLiteral("1 folder could not be read")));
+    EXPECT_TRUE(report.endsWith(locked));
+    EXPECT_EQ(Folders(), QStringList{QStringLiteral("1:") + root});
+
+    Open(root);
+    Window().imgAddAllOver_Click();
+    EXPECT_EQ(Songs().size(), 14u);
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(
+        dialogs.shown[1].prompt.contains(QStringLiteral("14 files already in the library")));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QResource>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -29,6 +31,8 @@ const QByteArray kNewLibrary("SQLite format 3\0new library", 27);
 const QByteArray kNewComponent("qres\0\0\0\3new component", 21);
 // The player stand-in writes its own path into "started" beside it.
 const QByteArray kFakePlayer("#!/bin/sh\nprintf '%s' \"$0\" > \"$(dirname \"$0\")/started\"\n");
+
+const QByteArray kFakeWebHost("#!/bin/sh\nexit 0\n");
 
 QByteArray Read(const QString& path) {
     QFile file(path);
@@ -106,9 +110,22 @@ struct Installer {
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         Write(setup + QStringLiteral("/dbMedia.mdb"), kNewLibrary);
         Write(setup + QStringLiteral("/KorvexX2.OCX"), kNewComponent);
+        Write(setup + QStringLiteral("/jukora-web"), kFakeWebHost);
     }
     QString Default() const { return home + QStringLiteral("/.local/share/Orvane/Jukora/"); }
     QString SystemFolder() const { return home + QStringLiteral("/.local/lib"); }
+
+    // jukora-install from a terminal: its exit code and what it printed.
+    std::pair<int, QString> Terminal(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = environment;
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the terminal's way needs no display
+        process.setProcessEnvironment(env);
+        process.start(installer, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() +
+                                                      process.readAllStandardError())};
+    }
 
     Transcript Start(const QStringList& script) {
         QProcess process;
@@ -188,7 +205,7 @@ TEST(Installer, FirstInstallMakesTheMissingLevelsOutermostFirstAndStartsThePlaye
     // Nothing half-written or temporary is left beside the installed files.
     EXPECT_EQ(Entries(F), (QStringList{QStringLiteral("Jukora"), QStringLiteral("Other"),
                                        QStringLiteral("PlayLists"), QStringLiteral("dbMedia.mdb"),
-                                       QStringLiteral("started")}));
+                                       QStringLiteral("jukora-web"), QStringLiteral("started")}));
 
     // A second installation into the same folder: nothing to make, the library question, and
     // Yes replaces the library and drops the old library's journal.
@@ -272,8 +289,8 @@ TEST(Installer, WithoutTheShortcutTheLastStepsReadFinishingInstallation) {
                               QStringLiteral("Finishing Installation")));
     EXPECT_FALSE(QFileInfo::exists(setup.home + QStringLiteral("/Desktop/Jukora.desktop")));
     // The applications menu lists Jukora either way.
-    EXPECT_TRUE(QFileInfo::exists(setup.home +
-                                  QStringLiteral("/.local/share/applications/jukora.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(
+        setup.home + QStringLiteral("/.local/share/applications/example.orvane.Jukora.desktop")));
 }
 
 TEST(Installer, AMissingSourceFileStopsAtTheProgramCopyAndLeavesNothingHalfWritten) {
@@ -287,16 +304,12 @@ TEST(Installer, AMissingSourceFileStopsAtTheProgramCopyAndLeavesNothingHalfWritt
     EXPECT_TRUE(run.Kind(QStringLiteral("status")).isEmpty());
     EXPECT_TRUE(Entries(setup.Default()).isEmpty());
 
-    // A level below "Jukora" is not made by the walk, so the program cannot be copied there.
+    // A level below one named "Jukora" is made too, and the program goes there.
     setup.LayOutSetup();
     const QString deeper = setup.root.path() + QStringLiteral("/apps/Jukora/Data/");
     run = setup.Start({QStringLiteral("path ") + deeper, QStringLiteral("install")});
-    EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.Kind(QStringLiteral("made")).value(1),
-              setup.root.path() + QStringLiteral("/apps/Jukora/"));
-    EXPECT_EQ(run.Kind(QStringLiteral("box")).value(1),
-              kTitle + QStringLiteral("|none|ok|") + kFilesMissing);
-    EXPECT_FALSE(QFileInfo::exists(deeper));
+    EXPECT_TRUE(run.Kind(QStringLiteral("made")).contains(deeper));
+    EXPECT_TRUE(QFileInfo(deeper + QStringLiteral("Jukora")).isFile());
 }
 
 TEST(Installer, ALevelThatCannotBeMadeIsReportedOnce) {
@@ -349,8 +362,15 @@ TEST(Installer, TheDesktopLauncherRunsTheInstalledPlayerFromAFolderWithBlanks) {
     EXPECT_EQ(Read(started), (F + QStringLiteral("Jukora")).toUtf8());
 
     // The menu entry offers Jukora for its media types without making it the default.
-    const QString menu = setup.home + QStringLiteral("/.local/share/applications/jukora.desktop");
+    const QString menu =
+        setup.home + QStringLiteral("/.local/share/applications/example.orvane.Jukora.desktop");
+    // The same types as the Debian package's menu entry.
+    const auto types = [](const QByteArray& text) {
+        const qsizetype at = text.indexOf("\nMimeType=");
+        return at < 0 ? QByteArray() : text.mid(at, text.indexOf('\n', at + 1) - at);
+    };
     EXPECT_TRUE(Read(menu).contains("\nMimeType=audio/mpeg;")) << Read(menu).constData();
+    EXPECT_EQ(types(Read(menu)), types(Read(QStringLiteral(JUKORA_PACKAGED_MENU_ENTRY))));
     EXPECT_TRUE(Read(menu).contains(" %f\n"));
     QFile::remove(started);
     ASSERT_TRUE(Launch(menu));
@@ -413,3 +433,95 @@ TEST(Installer, TheBuiltInstallerFolderInstallsAndStartsTheRealPlayer) {
     QResource::unregisterResource(component);
 }
 } // namespace
+
+// Everything but the library and playlists goes; what was there before, or is gone already, is
+// no failure, and a second uninstall is harmless.
+TEST(Uninstaller, RemovesWhatWasInstalledTwiceAndKeepsTheLibrary) {
+    Installer setup;
+    setup.LayOutSetup();
+    const QString F = setup.Default();
+    ASSERT_EQ(setup.Start({QStringLiteral("install")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(F + QStringLiteral("started")); }, 10000));
+    QFile::remove(F + QStringLiteral("started"));
+    Write(F + QStringLiteral("PlayLists/Mine.m3u"), "a playlist of the user's");
+    ASSERT_EQ(setup.Start({QStringLiteral("answer No"), QStringLiteral("install")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(F + QStringLiteral("started")); }, 10000));
+    QFile::remove(F + QStringLiteral("started"));
+    const QString data = setup.home + QStringLiteral("/.local/share");
+    const QStringList placed = {F + QStringLiteral("Jukora"),
+                                F + QStringLiteral("jukora-web"),
+                                setup.SystemFolder() + QStringLiteral("/KorvexX2.OCX"),
+                                data +
+                                    QStringLiteral("/applications/example.orvane.Jukora.desktop"),
+                                setup.home + QStringLiteral("/Desktop/Jukora.desktop"),
+                                data + QStringLiteral("/icons/hicolor/scalable/apps/jukora.svg")};
+    for (const QString& path : placed)
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    QFile::remove(F + QStringLiteral("jukora-web")); // deleted by hand
+
+    // While a player runs from the folder (holding its lock), nothing is touched.
+    auto lock = std::make_unique<QLockFile>(F + QStringLiteral("jukora.lock"));
+    ASSERT_TRUE(lock->tryLock(0));
+    auto [code, said] = setup.Terminal({QStringLiteral("--uninstall")});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(said.contains(QStringLiteral("Nothing was removed"))) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(F + QStringLiteral("Jukora")));
+    lock.reset();
+
+    std::tie(code, said) = setup.Terminal({QStringLiteral("--uninstall")});
+    EXPECT_EQ(code, 0) << said.toStdString();
+    for (const QString& path : placed)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("removed ") + F + QStringLiteral("Jukora\n")));
+    EXPECT_TRUE(said.contains(QStringLiteral("already gone ") + F + QStringLiteral("jukora-web")));
+    EXPECT_EQ(Read(F + QStringLiteral("dbMedia.mdb")), kNewLibrary);
+    EXPECT_EQ(Read(F + QStringLiteral("PlayLists/Mine.m3u")), "a playlist of the user's");
+    EXPECT_TRUE(said.contains(QStringLiteral("kept ") + F + QStringLiteral("dbMedia.mdb")));
+    // The folders made for the launchers go with them once empty.
+    EXPECT_FALSE(QFileInfo::exists(setup.home + QStringLiteral("/Desktop")));
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/icons")));
+
+    std::tie(code, said) = setup.Terminal({QStringLiteral("--uninstall")});
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("removed"))) << said.toStdString();
+    EXPECT_EQ(Read(F + QStringLiteral("dbMedia.mdb")), kNewLibrary);
+
+    // With the library: the install folder and the levels made for it go too.
+    std::tie(code, said) =
+        setup.Terminal({QStringLiteral("--uninstall"), QStringLiteral("--remove-library")});
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Orvane"))) << said.toStdString();
+    std::tie(code, said) = setup.Terminal({QStringLiteral("--uninstall")});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("nothing was removed"))) << said.toStdString();
+    EXPECT_EQ(setup.Terminal({QStringLiteral("--remove-library")}).first, 2);
+    EXPECT_EQ(setup.Terminal({QStringLiteral("--frobnicate")}).first, 2);
+}
+
+TEST(Uninstaller, TheWindowKeepsAUsersOwnSkinAndAsksTwiceBeforeTheLibrary) {
+    Installer setup;
+    setup.LayOutSetup();
+    const QString F = setup.Default();
+    const QString skin = setup.SystemFolder() + QStringLiteral("/KorvexX2.OCX");
+    Write(skin, "the user's own skin");
+    ASSERT_EQ(setup.Start({QStringLiteral("install")}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(F + QStringLiteral("started")); }, 10000));
+    QFile::remove(F + QStringLiteral("started"));
+
+    // The box ticked, but the second question answered No: the library stays.
+    Transcript run = setup.Start({QStringLiteral("library 1"), QStringLiteral("answer Yes"),
+                                  QStringLiteral("answer Yes"), QStringLiteral("answer No"),
+                                  QStringLiteral("uninstall")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.Kind(QStringLiteral("box")).size(), 5); // running copy, 1 + 2 asked, report
+    EXPECT_FALSE(QFileInfo::exists(F + QStringLiteral("Jukora")));
+    EXPECT_EQ(Read(skin), QByteArray("the user's own skin"));
+    EXPECT_EQ(Read(F + QStringLiteral("dbMedia.mdb")), kNewLibrary);
+
+    run = setup.Start({QStringLiteral("library 1"), QStringLiteral("answer Yes"),
+                       QStringLiteral("answer Yes"), QStringLiteral("answer Yes"),
+                       QStringLiteral("uninstall")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(F)) << run.Kind(QStringLiteral("box")).join(u'\n').toStdString();
+    EXPECT_EQ(Read(skin), QByteArray("the user's own skin"));
+}

@@ -25,11 +25,15 @@ deb=$(ls "$work"/out/jukora_*.deb)
 echo "package: $(basename "$deb") ($(stat -c %s "$deb") bytes)"
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/jukora ./usr/lib/jukora/Jukora ./usr/lib/jukora/dbMedia.mdb \
-    ./usr/share/applications/jukora.desktop ./usr/share/icons/hicolor/scalable/apps/jukora.svg; do
+id=example.orvane.Jukora
+for file in ./usr/bin/jukora ./usr/lib/jukora/Jukora ./usr/lib/jukora/jukora-web \
+    ./usr/lib/jukora/dbMedia.mdb ./usr/share/applications/$id.desktop \
+    ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/jukora.1.gz \
+    ./usr/share/doc/jukora/copyright ./usr/share/doc/jukora/changelog.Debian.gz \
+    ./usr/share/icons/hicolor/scalable/apps/jukora.svg; do
     grep -q " $file\$" <<<"$contents" || fail "the package lacks $file"
 done
-for program in ./usr/bin/jukora ./usr/lib/jukora/Jukora; do
+for program in ./usr/bin/jukora ./usr/lib/jukora/Jukora ./usr/lib/jukora/jukora-web; do
     grep -q "^-rwxr-xr-x .* $program\$" <<<"$contents" || fail "$program is not executable"
 done
 
@@ -38,14 +42,25 @@ echo "Depends: $depends"
 for dependency in libqt6widgets6 libqt6core6 libmpv2 libsqlite3-0 libc6 qt6-qpa-plugins; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency"
 done
+# The web engine only jukora-web links is recommended: the player runs without it.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -Eq "(^|, )libqt6webenginewidgets6( |,|$)" <<<"$recommends" ||
+    fail "Recommends lacks the web engine"
+! grep -Eq "libqt6webengine" <<<"$depends" || fail "Depends names the web engine"
 [ "$(dpkg-deb -f "$deb" Package)" = jukora ] || fail "the package is not named jukora"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-grep -qx 'Exec=jukora %f' "$root/usr/share/applications/jukora.desktop" ||
-    fail "the menu entry does not run the command jukora"
-grep -q '^MimeType=audio/mpeg;' "$root/usr/share/applications/jukora.desktop" ||
-    fail "the menu entry names no media types"
+entry="$root/usr/share/applications/$id.desktop"
+grep -qx 'Exec=jukora %f' "$entry" || fail "the menu entry does not run the command jukora"
+grep -q '^MimeType=audio/mpeg;' "$entry" || fail "the menu entry names no media types"
+# The software centres offer the player for the same types the menu entry names.
+entry_types=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | sort)
+listed_types=$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' \
+    "$root/usr/share/metainfo/$id.metainfo.xml" | sort)
+[ "$entry_types" = "$listed_types" ] ||
+    fail "the menu entry and the AppStream metadata name different media types"
 
 # The packaged command on a virtual display, with a HOME of its own.
 home="$work/home"

@@ -159,7 +159,7 @@ TEST_F(Modules, DeviceActingOperationsReturnSuccessOrTheErrorText) {
                            QStringLiteral("Close All")}));
 }
 
-TEST_F(Modules, OpenDeviceUsesAFieldOf255Characters) {
+TEST_F(Modules, OpenDevicePadsToAFieldOf255CharactersAndNeverCuts) {
     video::OpenDevice(media, 4242, QStringLiteral("movie0"), QStringLiteral("/v/a b.mpg"),
                       QStringLiteral("MPEGVideo"));
     const QString expected =
@@ -172,7 +172,9 @@ TEST_F(Modules, OpenDeviceUsesAFieldOf255Characters) {
     const QString longPath =
         QLatin1Char('/') + QString(300, QLatin1Char('x')) + QStringLiteral(".avi");
     video::OpenDevice(media, 1, QStringLiteral("movie0"), longPath, QStringLiteral("AviVideo"));
-    EXPECT_EQ(sender.commands[0], (QStringLiteral("open \"") + longPath).left(255));
+    // A longer command is sent whole: a cut path would name another file, or none.
+    EXPECT_TRUE(sender.commands[0].startsWith(QStringLiteral("open \"") + longPath +
+                                              QStringLiteral("\" type AviVideo")));
 }
 
 TEST_F(Modules, PlayDeviceFillsEmptyBoundsAndUsesAFieldOf128Characters) {

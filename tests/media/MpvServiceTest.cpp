@@ -1,6 +1,7 @@
 // The real media service over libmpv, on short media files made for the tests (no sound card:
 // ao=null, vo=null through JUKORA_MPV_OPTIONS).
 #include "media/MediaModules.h"
+#include "media/MidiSource.h"
 #include "media/MpvMciService.h"
 #include "support/TestSupport.h"
 
@@ -342,4 +343,103 @@ TEST(MpvLibrary, IsLoadedByTheFirstOpenAndNotBefore) {
     const QString playing =
         librariesLoaded("open \"" + Media("tone.wav").toUtf8() + "\" alias song\nclose song\n");
     EXPECT_TRUE(playing.contains(QLatin1String("libmpv")));
+}
+
+// One short file of each further type, all playing at once: each knows its length right after
+// the open and plays to its end.
+TEST_F(Service, FilesOfTheFurtherTypesPlayToTheirEnd) {
+    const char* const files[] = {"tone.flac", "tone.ogg", "tone.oga", "tone.opus", "tone.m4a",
+                                 "tone.aac",  "tone.mka", "tone.wv",  "tone.aif",  "tone.aiff",
+                                 "tone.mp2",  "clip.mp4", "clip.m4v", "clip.mkv",  "clip.webm",
+                                 "clip.mov",  "clip.ogv", "clip.3gp", "clip.ts"};
+    int n = 0;
+    for (const char* file : files) {
+        const QString alias = QStringLiteral("f%1").arg(n++);
+        ASSERT_EQ(Send(QStringLiteral("open \"%1\" alias %2")
+                           .arg(Media("formats/") + QLatin1String(file), alias)),
+                  0u)
+            << file;
+        EXPECT_NEAR(Ask(QStringLiteral("status %1 length").arg(alias)), 1000, 150) << file;
+        ASSERT_EQ(Send(QStringLiteral("play ") + alias), 0u) << file;
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString alias = QStringLiteral("f%1").arg(i);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return Ask(QStringLiteral("status %1 position").arg(alias)) ==
+                       Ask(QStringLiteral("status %1 length").arg(alias));
+            },
+            8000))
+            << files[i];
+    }
+}
+
+namespace {
+// A Standard MIDI File of four quarter notes at 120 beats a minute: 1 s of notes, then the
+// synthesizer's second for the last note to die away.
+QByteArray FourNotes() {
+    QByteArray track("\x00\xff\x51\x03\x07\xa1\x20\x00\xc0\x00", 10);
+    for (char note : {60, 64, 67, 72})
+        track += QByteArray("\x00\x90", 2) + note + QByteArray("\x64\x30\x80", 3) + note +
+                 QByteArray(1, '\0');
+    track += QByteArray("\x00\xff\x2f\x00", 4);
+    const auto size = static_cast<char>(track.size());
+    return QByteArray("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + size + track;
+}
+} // namespace
+
+// A MIDI file the test writes is heard (the samples libmpv writes are not all zero), knows its
+// length at the open, seeks and plays to its end. Without a sound font it does not open, and
+// says why.
+TEST(MidiService, AMidiFilePlaysAudiblyAndSeeks) {
+    const QTemporaryDir dir;
+    const QString midi = dir.filePath(QStringLiteral("Four Notes.MID"));
+    ASSERT_TRUE(WriteWholeFile(midi, FourNotes()));
+    const QString pcm = dir.filePath(QStringLiteral("out.pcm"));
+    const QByteArray options = qgetenv("JUKORA_MPV_OPTIONS");
+    qputenv("JUKORA_MPV_OPTIONS",
+            "vo=null ao=pcm ao-pcm-waveheader=no ao-pcm-file=" + QFile::encodeName(pcm));
+    {
+        MpvMciService service;
+        qputenv("JUKORA_MPV_OPTIONS", options);
+        auto ask = [&](const QString& command) {
+            QString reply;
+            EXPECT_EQ(service.SendString(command, &reply, 128), 0u) << command.toStdString();
+            return reply.toLongLong();
+        };
+        ASSERT_EQ(
+            service.SendString(QStringLiteral("open \"") + midi + QStringLiteral("\" alias m")),
+            0u);
+        EXPECT_NEAR(ask(QStringLiteral("status m length")), 2000, 30);
+        ask(QStringLiteral("play m"));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return ask(QStringLiteral("status m position")) ==
+                       ask(QStringLiteral("status m length"));
+            },
+            8000));
+        ask(QStringLiteral("seek m to 500"));
+        EXPECT_NEAR(ask(QStringLiteral("status m position")), 500, 30);
+        ask(QStringLiteral("play m"));
+        EXPECT_TRUE(
+            WaitFor([&] { return ask(QStringLiteral("status m position")) == 2000; }, 8000));
+        ask(QStringLiteral("close m"));
+    }
+    QFile out(pcm);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray samples = out.readAll();
+    EXPECT_GT(samples.size(), 44100 * 4); // more than one second was played
+    EXPECT_GT(samples.count('\0'), 0);
+    EXPECT_NE(samples.count('\0'), samples.size()); // and it was not silence
+    EXPECT_TRUE(MidiSource::UnplayableReason(midi).isEmpty());
+
+    qputenv("JUKORA_SOUND_FONTS", QFile::encodeName(dir.path()));
+    MpvMciService service;
+    EXPECT_EQ(service.SendString(QStringLiteral("open \"") + midi + QStringLiteral("\" alias m")),
+              MpvMciService::CannotPlay);
+    EXPECT_EQ(service.SendString(QStringLiteral("open \"") + Media("short.wav") +
+                                 QStringLiteral("\" alias w")),
+              0u);
+    EXPECT_TRUE(MidiSource::UnplayableReason(midi).contains(QLatin1String("sound font")));
+    qunsetenv("JUKORA_SOUND_FONTS");
 }

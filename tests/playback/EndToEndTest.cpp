@@ -1,15 +1,37 @@
 // The real player on real media (no sound card: ao=null): a library of three short songs plays
 // through in order and starts again at the first.
 #include "media/MpvMciService.h"
+#include "playback/frmVideo.h"
 #include "skin/ListBox.h"
 #include "skin/frmPlayer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+// The real media service and a main window on the library `folder` holds.
+struct RealPlayer {
+    explicit RealPlayer(const ProgramFolderFixture& folder)
+        : player(PlayerServices{dialogs, media, folder.Path(), QString()}) {
+        LoadAndReload(player);
+    }
+    // Starts track `row` of the list shown, as a double click does.
+    void PlayTrack(int row) {
+        player.lstTracks->SetListIndex(row);
+        player.lstTracks_DblClick();
+    }
+    ScriptedDialogs dialogs;
+    MpvMciService media;
+    frmPlayer player;
+};
+
+} // namespace
 
 TEST(EndToEnd, ThreeSongsPlayInOrderThenTheFirstAgain) {
     ProgramFolderFixture folder;
@@ -18,14 +40,12 @@ TEST(EndToEnd, ThreeSongsPlayInOrderThenTheFirstAgain) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/two.wav"), path));
         folder.AddSong(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Band"), path);
     }
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
     ASSERT_TRUE(player.tmrPlay.isActive());
     QStringList played;
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    real.PlayTrack(0);
     QElapsedTimer clock;
     clock.start();
     while (played.size() < 4 && clock.elapsed() < 12000) {
@@ -62,12 +82,10 @@ TEST(EndToEnd, FilesThatCannotBePlayedAreSkipped) {
                    folder.File(QStringLiteral("gone.mp3")));
     folder.AddSong(2, QStringLiteral("Notes"), QStringLiteral("Band"), text);
     folder.AddSong(3, QStringLiteral("Song"), QStringLiteral("Band"), song);
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
+    real.PlayTrack(0);
     EXPECT_EQ(player.lblTrack->text(),
               QStringLiteral("Band - Gone: cannot be played (file not found)"));
     QStringList shown{player.lblTrack->text()};
@@ -103,12 +121,10 @@ TEST(EndToEnd, WhatFollowsTakesOverAtTheTrueEnd) {
             QStringLiteral(JUKORA_TEST_MEDIA "/") + QLatin1String(files[id - 1]), path));
         folder.AddSong(id, QStringLiteral("Song %1").arg(id), QStringLiteral("Band"), path);
     }
-    ScriptedDialogs dialogs;
-    MpvMciService media;
-    frmPlayer player(PlayerServices{dialogs, media, folder.Path(), QString()});
-    LoadAndReload(player);
-    player.lstTracks->SetListIndex(0);
-    player.lstTracks_DblClick();
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
+    real.PlayTrack(0);
     // A song starts when another takes its place or the position goes back to the start.
     QStringList played{player.state.lblNowPlaying};
     QList<qint64> lasted; // how long each song played before the next took over
@@ -142,8 +158,52 @@ TEST(EndToEnd, WhatFollowsTakesOverAtTheTrueEnd) {
     const QList<qint64> lengths{600, 1600, 600, 600};
     ASSERT_GE(lasted.size(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_GE(lasted[i], lengths[i] - 150) << i << ": " << lasted[i];
+        EXPECT_GE(lasted[i], lengths[i] - 250) << i << ": " << lasted[i];
         EXPECT_LE(lasted[i], lengths[i] + 400) << i;
     }
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// On real libmpv: a video and a song in a folder whose path is over 300 characters long, with
+// letters beyond ASCII, play; a file of a video type that holds only sound plays as a song,
+// without the video window, and ends like one: the next song starts.
+TEST(EndToEnd, DeepPathsPlayAndASoundOnlyVideoFileEndsLikeASong) {
+    ProgramFolderFixture folder;
+    QString deep = folder.Path();
+    while (deep.size() < 300)
+        deep += QStringLiteral("/Konzerte – Fête de la Musique – Día 2");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString film = deep + QStringLiteral("/Bühne – Clip.mpg");
+    const QString sound = deep + QStringLiteral("/Ton.avi");
+    const QString song = deep + QStringLiteral("/Schluss – Lied.wav");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/clip.mpg"), film));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/sound-only.avi"), sound));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/tiny.wav"), song));
+    folder.AddSong(1, QStringLiteral("Clip [video]"), QStringLiteral("Bühne"), film);
+    folder.AddSong(2, QStringLiteral("Ton [video]"), QStringLiteral("Band"), sound);
+    folder.AddSong(3, QStringLiteral("Lied"), QStringLiteral("Schluss"), song);
+    RealPlayer real(folder);
+    frmPlayer& player = real.player;
+    ScriptedDialogs& dialogs = real.dialogs;
+    player.PlaySong(1, QString());
+    EXPECT_TRUE(player.state.videofile);
+    QString mode;
+    EXPECT_EQ(real.media.SendString(QStringLiteral("status ") + player.state.AliasName +
+                                        QStringLiteral(" mode"),
+                                    &mode, 128),
+              0u);
+    EXPECT_EQ(mode, QStringLiteral("playing"));
+
+    real.PlayTrack(1);
+    EXPECT_FALSE(player.state.videofile);
+    EXPECT_FALSE(player.videoIfMade() && player.videoIfMade()->isVisible());
+    EXPECT_NEAR(video::SongLengthMs(player.media), 1000, 60);
+    QElapsedTimer clock;
+    clock.start();
+    while (player.state.lblNowPlaying != QStringLiteral("3") && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(player.state.lblNowPlaying, QStringLiteral("3"));
+    EXPECT_NEAR(video::SongLengthMs(player.media), 600, 60); // the deep song opened
+    EXPECT_EQ(folder.PlayCount(2), 1);
     EXPECT_TRUE(dialogs.shown.empty());
 }

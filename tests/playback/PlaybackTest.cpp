@@ -1,10 +1,14 @@
 // Playing, the end-of-song rules and the transport, checked with the recording media sender.
 #include "playback/ScaledBox.h"
+#include "prefs/frmInfo.h"
 #include "skin/ListBox.h"
+#include "skin/SkinImage.h"
 #include "skin/frmPlayer.h"
+#include "skin/frmSkin.h"
 #include "support/PlayerTest.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -415,6 +419,55 @@ TEST_F(Playback, TheEndIsActedOnAtTheTrueEndWithoutWakingEveryTenMs) {
         EXPECT_EQ(player->lblRunningTime->text(), QStringLiteral("0:00/0:05"));
         EXPECT_EQ(PlayCount(2), countBefore + 1);
     }
+}
+
+// Both windows' play and pause buttons show what a click does, whatever changed the play state:
+// the buttons, a seek while paused, the end of a song, a song handed in, the desktop's controls.
+TEST_F(Playback, BothWindowsPlayButtonsFollowThePlayState) {
+    frmSkin* mini = player->skin();
+    // The image of each button shows, plain or highlighted under the mouse, or not at all.
+    auto showing = [](const ImagePair& pair) {
+        return !pair.normal->isHidden() || !pair.over->isHidden();
+    };
+    auto shows = [&](bool pause) {
+        QCoreApplication::processEvents();
+        return showing(player->imgPause) == pause && showing(player->imgPlay) == !pause &&
+               showing(mini->imgPause) == pause && showing(mini->imgPlay) == !pause;
+    };
+    player->imgSkinOver_Click(); // the mini player shows Play while nothing plays
+    EXPECT_TRUE(shows(false));
+    player->skin()->imgFullScreenOver_Click();
+    sender.replies[QStringLiteral("status song length")] = QStringLiteral("5000");
+    player->PlaySong(2, QString()); // as a song handed in starts
+    EXPECT_TRUE(shows(true));
+    player->imgPauseOver_Click();
+    EXPECT_TRUE(shows(false));
+    player->picSongProgress_MouseDown(2); // a seek while paused plays on from there
+    EXPECT_TRUE(Sent("resume song"));
+    EXPECT_TRUE(shows(true));
+    mini->imgPauseOver_Click();
+    EXPECT_TRUE(shows(false));
+    player->imgPlayOver_Click();
+    EXPECT_TRUE(shows(true));
+    player->imgStopOver_Click();
+    EXPECT_TRUE(shows(false));
+    player->state.StartedFromCommand = true;
+    player->PlaySong(3, QString());
+    EXPECT_TRUE(shows(true));
+    player->EndOfSongCode(); // a handed-in song stops at its end
+    EXPECT_TRUE(shows(false));
+}
+
+// Emptying the library leaves nothing of the queue or the play order behind.
+TEST_F(Playback, EmptyingTheLibraryClearsTheQueueAndThePlayOrder) {
+    Activate(0);
+    player->CueASong(3);
+    dialogs.answers = {MsgResult::Yes, MsgResult::No};
+    player->info()->cmdEmpty_Click();
+    EXPECT_EQ(player->lstCuedSongs->ListCount(), 0);
+    EXPECT_EQ(player->state.lstCuedSongsPath.ListCount(), 0);
+    EXPECT_FALSE(player->state.CuePending);
+    EXPECT_EQ(player->state.lstNowPlaying.ListCount(), 0);
 }
 
 TEST(TickPlan, CountsTheStepsThatPassedAndWakesWhenSomethingIsDue) {

@@ -5,6 +5,7 @@
 #include "media/MpvMciService.h"
 #include "playback/frmVideo.h"
 #include "skin/ListBox.h"
+#include "skin/SkinImage.h"
 #include "skin/frmPlayer.h"
 #include "support/TestSupport.h"
 
@@ -73,7 +74,8 @@ protected:
             player->Form_Unload();
     }
     QRect PinnedRect() const {
-        return {player->pos() + QPoint(400 / 15, 3700 / 15), QSize(2775 / 15, 2415 / 15)};
+        return {player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15),
+                QSize(2775 / 15, 2415 / 15)};
     }
 };
 
@@ -91,6 +93,14 @@ TEST_F(OnScreen, LibraryVideoIsDrawnInThePinnedWindowFollowsTheMainWindowAndStop
     std::printf("PlaySong to the first frame on the screen: %lld ms\n",
                 static_cast<long long>(clock.elapsed()));
     EXPECT_EQ(window->geometry(), PinnedRect());
+    // It covers none of the main window's controls.
+    const std::initializer_list<QWidget*> controls{
+        player->imgVid.normal, player->imgSeperate.normal, player->imgRepeatVid.normal,
+        player->lstPlayLists,  player->lstTracks,          player->lstArtist};
+    for (QWidget* control : controls)
+        EXPECT_FALSE(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())
+                         .intersects(window->frameGeometry()))
+            << control->objectName().toStdString();
 
     player->move(120, 60);
     EXPECT_TRUE(WaitFor(
@@ -98,8 +108,16 @@ TEST_F(OnScreen, LibraryVideoIsDrawnInThePinnedWindowFollowsTheMainWindowAndStop
         2000));
     // Nothing stays behind where it was.
     EXPECT_TRUE(WaitFor(
-        [] { return ColouredPixels(QRect(QPoint(40 + 26, 30 + 246), QSize(60, 160))) == 0; },
+        [] { return ColouredPixels(QRect(QPoint(40 + 24, 30 + 210), QSize(60, 160))) == 0; },
         1500));
+
+    // Moved by the user, it stays where it was put, also when the main window moves.
+    window->move(window->pos() + QPoint(250, 150));
+    Settle(300);
+    const QPoint moved = window->pos();
+    player->move(100, 50);
+    Settle(300);
+    EXPECT_EQ(window->pos(), moved);
 
     // Separate: the window stays where it is when the main window moves.
     player->imgSeperateOver_Click();

@@ -82,7 +82,8 @@ protected:
     void MakeOther(const QStringList& names) {
         for (const QString& name : names) {
             const QString path = folder.File(QStringLiteral("Other/") + name);
-            if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".png"))) {
+            if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".png")) ||
+                name.endsWith(QLatin1String(".webp"))) {
                 QImage picture(16, 16, QImage::Format_RGB32);
                 picture.fill(Qt::red);
                 ASSERT_TRUE(picture.save(path));
@@ -127,14 +128,14 @@ TEST_F(Video, LibraryVideoTakesTheTransportAndIsPlacedUnderTheMainWindow) {
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Jukora - Video"));
     EXPECT_EQ(Window()->WidthTwips(), 2775);
     EXPECT_EQ(Window()->HeightTwips(), 2415);
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 
     // The tick: 125.4 s read as frames, and the window follows the main window.
     sender.positionFrames = 3135;
     player->move(player->pos() + QPoint(30, 20));
     Tick(1);
     EXPECT_EQ(player->lblRunningTime->text(), QStringLiteral("2:05/3:36"));
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 
     // A window the user sized differently floats from then on.
     Window()->resize(300, 200);
@@ -211,6 +212,36 @@ TEST_F(Video, ClosingTheWindowStopsALibraryVideoButOnlyLetsGoOfABackgroundItem) 
     EXPECT_FALSE(player->state.PlayingOther);
     EXPECT_FALSE(sender.Sent(QStringLiteral("Stop movie0")));
     EXPECT_FALSE(sender.Sent(QStringLiteral("stop song")));
+    EXPECT_TRUE(sender.Sent(QStringLiteral("Close movie0"))); // hidden, it would decode on
+}
+
+// A damaged picture or a video that cannot be opened is passed over for the next file at the
+// next tick; after a whole round of such files nothing more is tried.
+TEST_F(Video, ABackgroundThatCannotBeShownIsPassedOverForTheNext) {
+    MakeOther({QStringLiteral("a.png"), QStringLiteral("b.mpg"), QStringLiteral("c.jpg")});
+    {
+        QFile damaged(folder.File(QStringLiteral("Other/a.png")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write("\x89PNG damaged");
+    }
+    sender.refusedOpen = QStringLiteral("open \"") + folder.File(QStringLiteral("Other/b.mpg"));
+    PlayOther(0);
+    Tick(1);
+    EXPECT_EQ(Selected(), QStringLiteral("b.mpg"));
+    Tick(1);
+    EXPECT_EQ(Selected(), QStringLiteral("c.jpg"));
+    EXPECT_TRUE(Window()->imgPic->isVisibleTo(Window()));
+    EXPECT_TRUE(player->state.PlayingOther);
+
+    QFile::remove(folder.File(QStringLiteral("Other/c.jpg")));
+    player->imgVidOver_Click();
+    player->imgVidOver_Click(); // the list read afresh: two files, neither can be shown
+    PlayOther(0);
+    Tick(10);
+    EXPECT_FALSE(player->state.PlayingOther);
+    const int opens = sender.Count(QStringLiteral("open "));
+    Tick(100);
+    EXPECT_EQ(sender.Count(QStringLiteral("open ")), opens);
 }
 
 TEST_F(Video, AudioDuringABackgroundItemKeepsTheWindow) {
@@ -264,6 +295,24 @@ TEST_F(Video, PicturesStayAHundredTicksOtherFilesAreSkippedAndTheListWraps) {
     EXPECT_EQ(Selected(), QStringLiteral("a.jpg"));
 }
 
+// The further types: ".webp" pictures and ".mkv" videos in "Other", a library ".webm" video.
+TEST_F(Video, FurtherPicturesAndVideosPlayInTheVideoWindow) {
+    MakeOther({QStringLiteral("a.webp"), QStringLiteral("b.txt"), QStringLiteral("c.MKV")});
+    PlayOther(0);
+    EXPECT_TRUE(player->state.ShowingPicture);
+    EXPECT_TRUE(Window()->imgPic->isVisibleTo(Window()));
+    Tick(100);
+    EXPECT_EQ(Selected(), QStringLiteral("c.MKV"));
+    EXPECT_GE(
+        sender.IndexOf(QStringLiteral("open \"") + folder.File(QStringLiteral("Other/c.MKV"))), 0);
+    folder.AddSong(5, QStringLiteral("Clip"), QStringLiteral("Maker"),
+                   QStringLiteral("/v/clip.webm"));
+    player->datSong.Refresh();
+    player->PlaySong(5, QString());
+    EXPECT_TRUE(player->state.videofile);
+    EXPECT_GE(sender.IndexOf(QStringLiteral("open \"/v/clip.webm\" type MPEGVideo")), 0);
+}
+
 TEST_F(Video, AFolderWithNothingPlayableEndsAfterOneRound) {
     MakeOther({QStringLiteral("notes.txt"), QStringLiteral("list.doc"), QStringLiteral("x.mp3")});
     PlayOther(0);
@@ -312,5 +361,5 @@ TEST_F(Video, PinButtonsReactOnlyOnceSomethingWasSentToTheWindow) {
     EXPECT_EQ(Window()->pos(), floating);
     player->imgNoSeperateOver_Click();
     EXPECT_FALSE(player->state.seperatevideo);
-    EXPECT_EQ(Window()->pos(), player->pos() + QPoint(400 / 15, 3700 / 15));
+    EXPECT_EQ(Window()->pos(), player->geometry().topLeft() + QPoint(360 / 15, 3150 / 15));
 }

@@ -122,6 +122,25 @@ TEST_F(Playlists, CreateChecksEveryReplacementFromTheFirstPlaylistAgain) {
     EXPECT_TRUE(player->skin()->cmbPlayLists->Items().contains(QStringLiteral("alpha ")));
 }
 
+TEST_F(Playlists, NamesThatCannotNameAFileAreRefusedAtCreationAndRename) {
+    Load();
+    // "/" (and "." or "..") could never be saved as the playlist's file: asked again at once.
+    dialogs.inputs = {QStringLiteral("AC/DC"), QStringLiteral(".."), QStringLiteral("ACDC")};
+    player->imgNewOver_Click();
+    const QStringList prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[1], QStringLiteral("The name \"AC/DC\" holds a character a file name cannot "
+                                         "hold (\"/\"). Please state another."));
+    EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("The name \"..\" cannot be used")));
+    EXPECT_EQ(Playlists_(), Texts({"1|ACDC"}));
+
+    OpenEdit(QStringLiteral("ACDC"));
+    player->txtRename->setText(QStringLiteral("AC/DC"));
+    player->imgRenameOver_Click();
+    EXPECT_EQ(Playlists_(), Texts({"1|ACDC"}));
+    EXPECT_EQ(dialogs.CountTitled(QStringLiteral("Jukora - Playlist not renamed")), 1);
+}
+
 TEST_F(Playlists, CreateNumbersFromTheLastPlaylistOrTheSharedCounter) {
     Load();
     dialogs.inputs = {QStringLiteral("First")};
@@ -140,7 +159,9 @@ TEST_F(Playlists, CreateNumbersFromTheLastPlaylistOrTheSharedCounter) {
 TEST_F(Playlists, RenameRenamesEveryPlaylistOfTheSelectedName) {
     folder.Exec("INSERT INTO tblPlayList VALUES (1, 'Mix'), (2, 'Other'), (3, ' Mix');"
                 "INSERT INTO tblPlayListTracks VALUES (1, 1, 1);");
+    Song(1, "One", "A");
     Load();
+    Choose(QStringLiteral("Mix")); // the playlist shown keeps being shown under its new name
     OpenEdit(QStringLiteral("Mix"));
     EXPECT_TRUE(player->txtRename->isEnabled());
     EXPECT_EQ(player->txtRename->text(), QStringLiteral("Mix"));
@@ -149,6 +170,7 @@ TEST_F(Playlists, RenameRenamesEveryPlaylistOfTheSelectedName) {
     EXPECT_EQ(Playlists_(), Texts({"1|Party ", "2|Other", "3|Party "}));
     EXPECT_EQ(player->lstEditPlayList->Items(),
               Texts({"[All Media]", "Party ", "Other", "Party "}));
+    EXPECT_EQ(player->lstPlayLists->Text(), QStringLiteral("Party "));
 
     // An empty name is stored: the playlist leaves the lists but keeps its entries.
     OpenEdit(QStringLiteral("Other"));
@@ -401,10 +423,10 @@ TEST_F(Removing, FromTop20OnlyOffersToResetThePlayCount) {
 
 TEST_F(Removing, ASongThatCannotBeIdentifiedOnlyLosesItsLine) {
     Choose(QStringLiteral("[All Media]"));
-    // Renamed in the library after it was listed: the line's title no longer names it.
-    OpenEdit(QStringLiteral("[All Media]"));
-    player->txtEditTitle->setText(QStringLiteral("Uno"));
-    player->imgRenameTrackOver_Click();
+    // Renamed in the library by another program after it was listed: the line's title no longer
+    // names it.
+    folder.Exec("UPDATE tblSong SET Title = 'Uno' WHERE songid = 1");
+    player->datSong.Refresh();
     Remove(0, MsgResult::Yes);
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), Texts({"3"}));
@@ -451,6 +473,8 @@ TEST_F(Playlists, RenameTrackStoresArtistAndTitleAsTypedAndSelectsTheFirstLine) 
     Song(1, "One", "A");
     Song(2, "Two", "B");
     Load();
+    player->SelectArtist(static_cast<int>(player->lstArtist->Items().indexOf(QStringLiteral("B"))));
+    SelectTrack(0);
     OpenEdit(QStringLiteral("[All Media]"));
     player->lstEditPlayListTracks->SetListIndex(1);
     player->lstEditPlayListTracks_Click();
@@ -459,6 +483,11 @@ TEST_F(Playlists, RenameTrackStoresArtistAndTitleAsTypedAndSelectsTheFirstLine) 
     player->imgRenameTrackOver_Click();
     EXPECT_EQ(folder.Rows("SELECT Title, artist FROM tblSong WHERE songid = 2"),
               Texts({"Deux| Bee "}));
+    // The main lists show the new text at once; the song stays selected, under its new artist.
+    EXPECT_EQ(player->lstArtist->Text(), QStringLiteral(" Bee "));
+    EXPECT_FALSE(player->lstArtist->Items().contains(QStringLiteral("B")));
+    EXPECT_EQ(player->lstTracks->Text(), Line(1, "Deux"));
+    EXPECT_EQ(player->skin()->cmbTracks->Items(), Texts({"Deux"}));
     EXPECT_EQ(EditLines(), Texts({"One", "Deux"}));
     EXPECT_EQ(player->lstEditPlayListTracks->ListIndex(), 0);
     EXPECT_EQ(player->txtEditTitle->text(), QStringLiteral("One"));

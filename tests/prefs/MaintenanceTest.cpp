@@ -2,6 +2,7 @@
 #include "prefs/PrefsSupport.h"
 #include "skin/ListBox.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -104,6 +105,7 @@ TEST_F(Maintenance, AFolderImportedBeforeEmptyingCanBeImportedAgainWithoutTheQue
     frmAdd* add = player->add();
     for (int i = 0; i < 3; ++i)
         add->tmrLoad_Timer();
+    add->chkSubfolders->setChecked(false);
     add->SetDirPath(music.Path());
     add->imgAddAllOver_Click();
     ASSERT_EQ(
@@ -117,6 +119,7 @@ TEST_F(Maintenance, AFolderImportedBeforeEmptyingCanBeImportedAgainWithoutTheQue
     add = player->add();
     for (int i = 0; i < 3; ++i)
         add->tmrLoad_Timer();
+    add->chkSubfolders->setChecked(false);
     add->SetDirPath(music.Path());
     add->imgAddAllOver_Click();
     EXPECT_TRUE(dialogs.shown.empty());

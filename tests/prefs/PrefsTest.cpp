@@ -125,6 +125,11 @@ TEST_F(Prefs, BackReturnsToTheMainWindowAndTheNextOpeningLoadsAgain) {
     EXPECT_EQ(views.navigations.size(), 3u); // the load's three navigations again
     EXPECT_TRUE(VisiblePages().isEmpty());
     EXPECT_FALSE(info.chkdvd->isChecked());
+    info.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
+    QTest::keyClick(info.cmdPlayCount, Qt::Key_Escape); // Escape is "Back" too
+    EXPECT_FALSE(info.isVisible());
+    EXPECT_FALSE(info.IsLoaded());
 }
 
 TEST_F(Prefs, TheHomePageOpensInTheUsersBrowser) {
@@ -153,6 +158,10 @@ TEST_F(Prefs, AnEngineThatCannotStartLeavesAPlainLineInEachView) {
         EXPECT_FALSE(pane->HasView());
         EXPECT_EQ(pane->Notice(),
                   QStringLiteral("Web pages cannot be shown here: no engine here."));
+        // The page's address can still be opened in the user's browser.
+        const auto* open = pane->findChild<QPushButton*>(QStringLiteral("cmdOpenInBrowser"));
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(open->isEnabled()) << pane->Address().toStdString();
     }
     Info().cmdPlaylists->click(); // the window goes on working without views
     EXPECT_EQ(Info().webPlaylists->Address(), OrvaneSite::PlaylistsPage());

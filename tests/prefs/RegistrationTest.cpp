@@ -124,24 +124,26 @@ TEST_F(Registration, Mp3AndVobTickedWriteTheEntryAndExactlyThoseDefaults) {
     EXPECT_EQ(dialogs.shown[0].prompt, kRegistered);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Jukora"));
 
-    const QString entry = ReadText(Applications() + QStringLiteral("/jukora.desktop"));
+    const QString entry =
+        ReadText(Applications() + QStringLiteral("/example.orvane.Jukora.desktop"));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"") + Info().programPath +
                                QStringLiteral("\" %f\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=audio/mpeg;video/mpeg;\n")));
     EXPECT_EQ(ReadText(MimeApps()), QStringLiteral("[Default Applications]\n"
                                                    "text/plain=gedit.desktop\n"
-                                                   "audio/mpeg=jukora.desktop;\n"
-                                                   "video/mpeg=jukora.desktop;\n"
+                                                   "audio/mpeg=example.orvane.Jukora.desktop;\n"
+                                                   "video/mpeg=example.orvane.Jukora.desktop;\n"
                                                    "\n"
                                                    "[Added Associations]\n"
-                                                   "audio/mpeg=jukora.desktop;\n"
-                                                   "video/mpeg=jukora.desktop;\n"));
+                                                   "audio/mpeg=example.orvane.Jukora.desktop;\n"
+                                                   "video/mpeg=example.orvane.Jukora.desktop;\n"));
     // The desktop's own tools agree.
     const QString gio = RunDesktopTool(QStringLiteral("gio"),
                                        {QStringLiteral("mime"), QStringLiteral("audio/mpeg")});
-    EXPECT_TRUE(
-        gio.contains(QStringLiteral("Default application for “audio/mpeg”: jukora.desktop")) ||
-        gio.contains(QStringLiteral("Default application for 'audio/mpeg': jukora.desktop")))
+    EXPECT_TRUE(gio.contains(QStringLiteral(
+                    "Default application for “audio/mpeg”: example.orvane.Jukora.desktop")) ||
+                gio.contains(QStringLiteral(
+                    "Default application for 'audio/mpeg': example.orvane.Jukora.desktop")))
         << gio.toStdString();
 }
 

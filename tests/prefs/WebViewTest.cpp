@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -163,22 +164,42 @@ TEST(WebView, AHostThatCannotShowPagesIsReportedInThePanesNotFatal) {
             problem.startsWith(QStringLiteral("the web host /nonexistent/jukora-web could not")))
             << problem.toStdString();
     }
+    // The line a pane shows when the host named by the environment fails before it is ready.
+    const auto failedNotice = [] {
+        QString problem;
+        WebViewMaker* host = LoadWebEngine(&problem);
+        if (!host)
+            return QStringLiteral("not started: ") + problem;
+        WebPane pane(nullptr, QStringLiteral("webTest"));
+        pane.Attach(*host);
+        RunEventsUntil(10000, [&] { return !pane.Notice().isEmpty(); });
+        const QString notice = pane.HasView() ? QStringLiteral("a view is shown") : pane.Notice();
+        delete dynamic_cast<WebHost*>(host);
+        return notice;
+    };
+    {
+        // The host's libraries are missing (the web engine is not installed): the loader ends
+        // it with 127 before it is ready.
+        QTemporaryDir folder;
+        const QString stub = folder.filePath(QStringLiteral("jukora-web"));
+        QFile script(stub);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 127\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        const EnvironmentSetting missing("JUKORA_WEB_HOST", stub.toUtf8());
+        EXPECT_EQ(failedNotice(), QStringLiteral("Web pages cannot be shown here: the web engine "
+                                                 "is not installed (Debian package "
+                                                 "libqt6webenginewidgets6)."));
+    }
     const EnvironmentSetting hostFile("JUKORA_WEB_HOST", JUKORA_WEB_HOST_FILE);
     {
         // The engine's own program is missing: the host says so and ends.
         const EnvironmentSetting process("QTWEBENGINE_PROCESS_PATH",
                                          "/nonexistent/QtWebEngineProcess");
-        QString problem;
-        WebViewMaker* host = LoadWebEngine(&problem);
-        ASSERT_NE(host, nullptr) << problem.toStdString();
-        WebPane pane(nullptr, QStringLiteral("webTest"));
-        pane.Attach(*host);
-        EXPECT_TRUE(RunEventsUntil(10000, [&] { return !pane.Notice().isEmpty(); }));
-        EXPECT_FALSE(pane.HasView());
-        EXPECT_EQ(pane.Notice(), QStringLiteral("Web pages cannot be shown here: the web "
-                                                "engine's program /nonexistent/QtWebEngineProcess "
-                                                "is missing."));
-        delete dynamic_cast<WebHost*>(host);
+        EXPECT_EQ(failedNotice(), QStringLiteral("Web pages cannot be shown here: the web "
+                                                 "engine's program /nonexistent/QtWebEngineProcess "
+                                                 "is missing."));
     }
     // The host ends while its views are shown: they give way to a line saying so.
     QString problem;

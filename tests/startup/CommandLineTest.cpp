@@ -1,5 +1,6 @@
 // Files handed to the player on its command line or by a second copy: what names no file, names
 // that cannot be stored, several files at once, and the hand-off between two running programs.
+#include "app/CommandLine.h"
 #include "core/CueFile.h"
 #include "core/InstanceLock.h"
 #include "core/Paths.h"
@@ -101,9 +102,31 @@ TEST_F(Handed, SeveralFilesAreHandledOneByOne) {
     Load(args.join(QLatin1Char(' ')), args);
     EXPECT_TRUE(dialogs.shown.empty()) << Prompts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("2")); // the first plays
-    EXPECT_EQ(player->state.lstCuedSongsPath.Items(), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(player->state.lstCuedSongsPath.Items(),
+              (QStringList{QStringLiteral("4"), QStringLiteral("3")})); // the others follow
     EXPECT_EQ(folder.Rows("SELECT songid, artist, Title FROM tblSong WHERE songid = 4"),
               QStringList{QStringLiteral("4|New|One")});
+}
+
+// A file of a type the library does not take is refused and named; files of the further types
+// are added, a ripped album's track with its folder's artist.
+TEST_F(Handed, FilesOfOtherTypesAreRefusedAndFurtherTypesAdded) {
+    folder.FillSongs(1);
+    const QStringList args{
+        MakeFile(folder.File(QStringLiteral("music/notes.txt"))),
+        MakeFile(folder.File(QStringLiteral("music/Northwind/Live/01 - Intro.flac"))),
+        MakeFile(folder.File(QStringLiteral("music/cover.jpg"))),
+        MakeFile(folder.File(QStringLiteral("music/Band - Clip.mkv")))};
+    Load(args.join(QLatin1Char(' ')), args);
+    ASSERT_EQ(dialogs.shown.size(), 2u) << Prompts().join(QLatin1Char('|')).toStdString();
+    for (int i : {0, 1}) {
+        EXPECT_TRUE(dialogs.shown[i].prompt.contains(args[2 * i]));
+        EXPECT_TRUE(dialogs.shown[i].prompt.contains(
+            QStringLiteral("not a media file of a type Jukora plays")));
+    }
+    EXPECT_EQ(
+        folder.Rows("SELECT artist, Title FROM tblSong WHERE songid > 1 ORDER BY songid"),
+        (QStringList{QStringLiteral("Northwind|Intro"), QStringLiteral("Band|Clip [video]")}));
 }
 
 TEST_F(Handed, AFileRefusedForItsLengthIsReportedOnceAndDropped) {
@@ -207,26 +230,30 @@ TEST(PlayerProgram, AMissingFileIsReportedByNameAndNothingIsAdded) {
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), QStringList{QStringLiteral("0")});
 }
 
-TEST(PlayerProgram, RelativeAndSeveralPathsAreStoredAbsolute) {
+// After "--", a name that begins with "-" is a file too.
+TEST(PlayerProgram, RelativeSeveralAndDashedPathsAreStoredAbsolute) {
     ProgramFolderFixture folder;
     ProgramFolderFixture work(false);
     MakeFile(work.File(QStringLiteral("A Band - First.mp3")));
     MakeFile(work.File(QStringLiteral("A Band - Second.mp3")));
+    MakeFile(work.File(QStringLiteral("-x.mp3")));
     QProcess player;
     player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
     player.setWorkingDirectory(work.Path());
     player.start(QStringLiteral(JUKORA_PLAYER_BINARY),
-                 {QStringLiteral("A Band - First.mp3"), QStringLiteral("./A Band - Second.mp3")});
+                 {QStringLiteral("--"), QStringLiteral("A Band - First.mp3"),
+                  QStringLiteral("./A Band - Second.mp3"), QStringLiteral("-x.mp3")});
     ASSERT_TRUE(player.waitForStarted(5000));
     const bool stored = WaitFor(
-        [&] { return folder.Rows("SELECT count(*) FROM tblSong").value(0) == QLatin1String("2"); },
+        [&] { return folder.Rows("SELECT count(*) FROM tblSong").value(0) == QLatin1String("3"); },
         15000);
     player.kill();
     player.waitForFinished(5000);
     ASSERT_TRUE(stored) << player.readAllStandardError().toStdString();
     EXPECT_EQ(folder.Rows("SELECT filepath FROM tblSong ORDER BY songid"),
               (QStringList{work.File(QStringLiteral("A Band - First.mp3")),
-                           work.File(QStringLiteral("A Band - Second.mp3"))}));
+                           work.File(QStringLiteral("A Band - Second.mp3")),
+                           work.File(QStringLiteral("-x.mp3"))}));
 }
 
 // A file whose name holds a double quote would be stored but could never play: it is refused
@@ -240,4 +267,64 @@ TEST_F(Handed, AFileWhoseNameHoldsADoubleQuoteIsRefused) {
     EXPECT_TRUE(dialogs.shown[0].prompt.contains(QStringLiteral("double quote")));
     EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), QStringList{QStringLiteral("1")});
     EXPECT_FALSE(player->state.songplaying);
+}
+
+TEST(CommandLine, OptionsAreReadUntilTheDoubleDash) {
+    using Action = CommandLineRequest::Action;
+    const auto read = [](const QStringList& arguments) { return ReadCommandLine(arguments); };
+    const QString song = QStringLiteral("/music/A Song.mp3");
+    EXPECT_EQ(read({song}).action, Action::Run);
+    EXPECT_EQ(read({song}).files, QStringList{song});
+    EXPECT_EQ(read({QStringLiteral("--help")}).action, Action::Help);
+    EXPECT_EQ(read({song, QStringLiteral("-h")}).action, Action::Help);
+    EXPECT_EQ(read({QStringLiteral("--version")}).action, Action::Version);
+    for (const char* unknown : {"--foo", "-x", "--help=1", "-platform"}) {
+        const CommandLineRequest refused = read({QString::fromLatin1(unknown), song});
+        EXPECT_EQ(refused.action, Action::Refuse) << unknown;
+        EXPECT_EQ(refused.unknown, QString::fromLatin1(unknown));
+    }
+    // After "--" everything is a file, a second "--" and "--help" too; "-" alone is a file.
+    const CommandLineRequest ended = read({QStringLiteral("--"), QStringLiteral("-x.mp3"),
+                                           QStringLiteral("--"), QStringLiteral("--help")});
+    EXPECT_EQ(ended.action, Action::Run);
+    EXPECT_EQ(ended.files, (QStringList{QStringLiteral("-x.mp3"), QStringLiteral("--"),
+                                        QStringLiteral("--help")}));
+    EXPECT_EQ(read({QStringLiteral("-")}).files, QStringList{QStringLiteral("-")});
+}
+
+// Run without any display: the answers must come before the display is needed.
+TEST(PlayerProgram, HelpVersionAndUnknownOptionsAreAnsweredWithoutADisplay) {
+    ProgramFolderFixture folder;
+    QProcessEnvironment environment = PlayerEnvironment(folder.Path());
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    struct Answer {
+        int code;
+        QByteArray out, err;
+    };
+    const auto run = [&](const QStringList& arguments) {
+        QProcess player;
+        player.setProcessEnvironment(environment);
+        player.start(QStringLiteral(JUKORA_PLAYER_BINARY), arguments);
+        EXPECT_TRUE(player.waitForFinished(10000)) << arguments.join(u' ').toStdString();
+        return Answer{player.exitCode(), player.readAllStandardOutput(),
+                      player.readAllStandardError()};
+    };
+    const Answer help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.code, 0);
+    for (const char* said : {"Usage: jukora", "JUKORA_PROGRAM_FOLDER", "JUKORA_MPV_OPTIONS",
+                             "JUKORA_WEB_HOST", "QT_QPA_PLATFORM", "dbMedia.mdb", "--"})
+        EXPECT_TRUE(help.out.contains(said)) << said;
+    const Answer version = run({QStringLiteral("--version")});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QByteArray("Jukora 2.1\n"));
+    for (const char* unknown : {"--foo", "-x"}) {
+        const Answer refused =
+            run({QString::fromLatin1(unknown), folder.File(QStringLiteral("a.mp3"))});
+        EXPECT_EQ(refused.code, 2) << unknown;
+        EXPECT_TRUE(refused.out.isEmpty());
+        EXPECT_TRUE(refused.err.contains(unknown) && refused.err.contains("jukora --help"))
+            << refused.err.toStdString();
+    }
+    EXPECT_EQ(folder.Rows("SELECT count(*) FROM tblSong"), QStringList{QStringLiteral("0")});
 }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -111,4 +112,39 @@ TEST(PlayerProcess, WithoutADisplaySaysSoAndExits) {
     EXPECT_EQ(player.exitCode(), 2);
     EXPECT_TRUE(player.readAllStandardError().contains(
         QStringLiteral("cannot reach the display \":%1\"").arg(unused).toUtf8()));
+}
+
+// SIGTERM and SIGINT close the player as its close button does: it ends by itself, the song's
+// start stays counted, and neither the lock nor SQLite's -wal and -shm files are left behind.
+TEST(PlayerProcess, TermAndInterruptCloseThePlayerCleanly) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ProgramFolderFixture folder;
+        folder.FillSongs(1);
+        folder.MakeSongFiles(1);
+        ASSERT_TRUE(QFile::remove(folder.SongFile(1)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/tone.wav"), folder.SongFile(1)));
+        QProcess player;
+        player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
+        player.start(QStringLiteral(JUKORA_PLAYER_BINARY), {folder.SongFile(1)});
+        ASSERT_TRUE(player.waitForStarted(5000));
+        const QString wal = folder.Library() + QStringLiteral("-wal");
+        // Counted, and the library open in the player (its -wal file is there).
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return QFileInfo::exists(wal) &&
+                       folder.Rows("SELECT playcount FROM tblSong").value(0) == QLatin1String("1");
+            },
+            15000))
+            << player.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(folder.File(InstanceLock::FileName())));
+        ASSERT_EQ(kill(static_cast<pid_t>(player.processId()), signal), 0);
+        ASSERT_TRUE(player.waitForFinished(10000)) << "the player did not end on signal " << signal;
+        EXPECT_EQ(player.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(player.exitCode(), 0) << signal;
+        // Looked at before this test opens the library again, which would tidy up itself.
+        EXPECT_FALSE(QFileInfo::exists(folder.File(InstanceLock::FileName()))) << signal;
+        EXPECT_FALSE(QFileInfo::exists(wal)) << signal;
+        EXPECT_FALSE(QFileInfo::exists(folder.Library() + QStringLiteral("-shm"))) << signal;
+        EXPECT_EQ(folder.Rows("SELECT playcount FROM tblSong"), QStringList{QStringLiteral("1")});
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/CueFile.h"
+#include "desktop/FrontRequests.h"
 #include "import/frmAdd.h"
 #include "skin/frmPlayer.h"
 #include "skin/frmSkin.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -177,7 +180,7 @@ TEST_F(Startup, SongOnTheCommandLineIsQueuedWhileSomethingPlays) {
     EXPECT_TRUE(player->state.CuePending);
 }
 
-TEST_F(Startup, NewFileOnTheCommandLineIsAddedNotPlayed) {
+TEST_F(Startup, NewFileOnTheCommandLineIsAddedAndPlayed) {
     folder.FillSongs(2);
     const QString first = MusicFile(QStringLiteral("Artist - Title.mp3"));
     Load(QLatin1Char('"') + first + QLatin1Char('"'));
@@ -197,10 +200,12 @@ TEST_F(Startup, NewFileOnTheCommandLineIsAddedNotPlayed) {
     EXPECT_EQ(songs.Text(QStringLiteral("artist")), QStringLiteral("Artist"));
     EXPECT_EQ(songs.Text(QStringLiteral("Title")), QStringLiteral("Title"));
     EXPECT_EQ(songs.Text(QStringLiteral("filepath")), first);
-    EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_TRUE(sender.commands.contains(QLatin1String("open \"") + first +
+                                         QLatin1String("\" alias song")));
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("4"));
 }
 
-TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedAndNotAskedAbout) {
+TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedPlayedAndNotAskedAbout) {
     Load(MusicFile(QStringLiteral("Artist - Title.mp3")));
     RunReload();
     EXPECT_EQ(dialogs.CountTitled(QStringLiteral("Jukora - Empty library")), 0);
@@ -210,7 +215,8 @@ TEST_F(Startup, NewFileOnTheCommandLineOfAnEmptyLibraryIsAddedListedAndNotAskedA
     ASSERT_EQ(player->lstTracks->ListCount(), 1);
     EXPECT_EQ(player->lstArtist->List(1), QStringLiteral("Artist"));
     EXPECT_TRUE(player->tmrPlay.isActive());
-    EXPECT_FALSE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_TRUE(sender.commands.contains(QStringLiteral("play song")));
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("1"));
     RecordSource songs(QStringLiteral("tblSong"));
     songs.SetDatabaseName(folder.Library());
     songs.Open();
@@ -236,7 +242,7 @@ TEST_F(Startup, TheCommandLineIsHandledAtTheFirstReloadOnly) {
     EXPECT_EQ(player->lstCuedSongs->ListCount(), 0);
     EXPECT_EQ(PlayCount(2), 1);
     EXPECT_EQ(sender.commands.filter(QStringLiteral("open ")).size(), opens);
-    // A new file on the command line is added once, however often the lists reload.
+    // A new file on the command line is added and played once, however often the lists reload.
     Load(MusicFile(QStringLiteral("Northwind - Tide.mp3")));
     RunReload();
     for (int reload = 0; reload < 2; ++reload) {
@@ -245,7 +251,8 @@ TEST_F(Startup, TheCommandLineIsHandledAtTheFirstReloadOnly) {
         RunReload();
     }
     EXPECT_EQ(player->lstTracks->ListCount(), 4);
-    EXPECT_FALSE(player->state.songplaying);
+    EXPECT_EQ(sender.commands.filter(QStringLiteral("Tide.mp3\" alias song")).size(), 1);
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("4"));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -289,6 +296,28 @@ TEST_F(Startup, CueFileOfASecondCopyQueuesTheSongAndIsDeleted) {
     player->tmrCueSong_Timer();
     EXPECT_EQ(player->state.lstCuedSongsPath.ListCount(), 1);
     EXPECT_FALSE(QFile::exists(player->CueFilePath()));
+}
+
+// A song another copy added to the library and handed over is listed at once, with its artist,
+// while the lists keep what the user had chosen.
+TEST_F(Startup, ASongAnotherCopyAddedIsListedAtOnceAndTheChoiceStays) {
+    folder.FillSongs(4);
+    Load();
+    RunReload();
+    player->SelectArtist(1);
+    player->lstTracks->SetListIndex(0);
+    const QString artist = player->lstArtist->Text();
+    const QString track = player->lstTracks->Text();
+    ASSERT_FALSE(track.isEmpty());
+    folder.AddSong(5, QStringLiteral("New Song"), QStringLiteral("Zed Newcomer"),
+                   QStringLiteral("/m/5.mp3"));
+    ASSERT_EQ(WriteCueFileExclusive(player->CueFilePath(), 5), CueWrite::Written);
+    player->tmrCueSong_Timer();
+    EXPECT_EQ(player->state.lblNowPlaying, QStringLiteral("5"));
+    EXPECT_TRUE(player->lstArtist->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_TRUE(player->skin()->cmbArtists->Items().contains(QStringLiteral("Zed Newcomer")));
+    EXPECT_EQ(player->lstArtist->Text(), artist);
+    EXPECT_EQ(player->lstTracks->Text(), track);
 }
 
 // Something at the cue file's name that cannot be removed blocks every later hand-off: the
@@ -358,6 +387,37 @@ TEST_F(Startup, SecondCopyGivesUpWithAMessageWhenNothingIsTaken) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(dialogs.shown[0].prompt.contains(folder.SongFile(9)));
     EXPECT_EQ(ReadBytes(cue), EncodeCueRecord(1, 3));
+}
+
+// A second start without a file asks the running copy forward and ends without a window or a
+// list of its own; a running copy that does not answer is reported, and the request withdrawn.
+TEST_F(Startup, SecondCopyWithoutAFileBringsTheRunningCopyForwardAndEnds) {
+    folder.FillSongs(5);
+    InstanceLock running(folder.Path());
+    ASSERT_TRUE(running.TryAcquire());
+    const QString request = FrontRequestPath(folder.Path());
+    std::atomic<bool> asked = false;
+    std::thread runningCopy([&] {
+        for (int i = 0; i < 400 && !asked; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            asked = ReadBytes(request) == EncodeCueRecord(3, 0);
+        }
+        QFile::remove(request);
+    });
+    Load();
+    runningCopy.join();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(player->IsUnloaded());
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_FALSE(player->Timer1.isActive());
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    dialogs.shown.clear();
+    Load(); // nobody takes the request now
+    EXPECT_TRUE(player->IsUnloaded());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].prompt.contains(QStringLiteral("already running")));
+    EXPECT_FALSE(QFileInfo::exists(request));
 }
 
 TEST(Skin, OverImageShowsUnderTheMouseAndNoMouseOversRestores) {
