@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     .compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 &&
             after != 0)
             Fail("close all left an alias open", command);
-        if (after != open || world.mpv.LiveHandles() != after)
+        if (after != open || world.mpv.LiveHandles() != after + service.KeptPlayerCount())
             Fail("the open aliases are not the players that live", command);
         for (size_t i = loadsBefore; i < world.mpv.loaded.size(); ++i)
             if (!named.isEmpty() && world.mpv.loaded[i] != named.toUtf8())

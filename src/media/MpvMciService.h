@@ -60,6 +60,8 @@ public:
                        int replyLength = 0) override;
     QString ErrorString(quint32 code) override;
     int OpenAliasCount() const { return static_cast<int>(players_.size()); }
+    // 1 while a player closed by the last command is kept for an "open" of its alias.
+    int KeptPlayerCount() const { return parked_ ? 1 : 0; }
     // Where the last "put ... window at" placed the alias's picture (empty when never placed).
     QRect VideoRect(const QString& alias);
     // The alias's volume on the 0..1000 scale of "setaudio" (-1 when it is not open).
