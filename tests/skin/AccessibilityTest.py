@@ -102,10 +102,19 @@ class MainWindowAccess(unittest.TestCase):
                           JUKORA_MPV_OPTIONS="ao=null vo=null",
                           JUKORA_WEB_HOST="/nonexistent/jukora-web")
         player_env.update({k: v for k, v in (a.split("=", 1) for a in sys.argv[1:] if "=" in a)})
+        # The virtual display answers before the player is started; a player that could not
+        # reach it is started once more.
+        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True,
+                                        timeout=5).returncode == 0, 10, "the virtual display")
         cls.log = open(os.path.join(cls.folder, "player.log"), "w")
-        cls.player = start_group([PLAYER], env=player_env, stdout=cls.log,
-                                 stderr=subprocess.STDOUT)
-        cls.processes.append(cls.player)
+        for attempt in range(2):
+            cls.player = start_group([PLAYER], env=player_env, stdout=cls.log,
+                                     stderr=subprocess.STDOUT)
+            cls.processes.append(cls.player)
+            try:
+                cls.player.wait(3)
+            except subprocess.TimeoutExpired:
+                break  # it runs
 
         import pyatspi  # after the bus address is set: it connects on import
         cls.pyatspi = pyatspi
