@@ -35,22 +35,22 @@ case "$set" in
     # Three tones of lengths that are not whole seconds; "mixed" in three formats.
     exts=(wav wav wav)
     [ "$set" = mixed ] && exts=(mp3 flac wav)
-    freqs=(440 660 880) lengths=(2.7 1.3 0.6) files=() specs=()
+    freqs=(440 660 880) lengths=(2.7 1.3 0.6) files=() tones=()
     for i in 0 1 2; do
       files+=("$work/$i.${exts[$i]}")
       ff -f lavfi -i "$(tone "${freqs[$i]}" "${lengths[$i]}")" "${files[$i]}"
-      specs+=("${freqs[$i]}:${lengths[$i]}:${exts[$i]^^}")
+      tones+=("${freqs[$i]}:${lengths[$i]}:${exts[$i]^^}")
     done ;;
   join)
     ff -f lavfi -i "$(tone 880 3)" "$work/whole.wav"
     ff -i "$work/whole.wav" -t 1.7 "$work/a.wav"
     ff -ss 1.7 -i "$work/whole.wav" "$work/b.wav"
     files=("$work/a.wav" "$work/b.wav")
-    specs=(880:3.0:both-halves) ;;
+    tones=(880:3.0:both-halves) ;;
   *) echo "unknown set $set" >&2; exit 2 ;;
 esac
 total=0
-for s in "${specs[@]}"; do total=$(echo "$total + $(echo "$s" | cut -d: -f2)" | bc); done
+for s in "${tones[@]}"; do total=$(echo "$total + $(echo "$s" | cut -d: -f2)" | bc); done
 
 record() { parec --device=null.monitor --format=s16le --rate=48000 --channels=1 --latency-msec=10 \
   > "$work/sound.raw" & }
@@ -91,4 +91,4 @@ else
   wait $player 2> /dev/null || true
 fi
 wait $rec 2> /dev/null || true
-python3 "$here/gapless_measure.py" "$work/sound.raw" "${specs[@]}"
+python3 "$here/gapless_measure.py" "$work/sound.raw" "${tones[@]}"

@@ -18,8 +18,8 @@ def main():
     with open(sys.argv[1], "rb") as f:
         samples.frombytes(f.read())
     files = []
-    for spec in sys.argv[2:]:
-        parts = spec.split(":")
+    for argument in sys.argv[2:]:
+        parts = argument.split(":")
         files.append((float(parts[0]), float(parts[1]), parts[2] if len(parts) > 2 else parts[0]))
     n = len(samples)
     if n == 0:
