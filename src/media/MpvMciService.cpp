@@ -466,7 +466,11 @@ quint32 Halt(Player& p, bool stop) {
     p.held = true;
     if (p.Hold(true) < 0)
         return Code::CannotPlay;
-    if (stop)
+    // A stopped song lets go of its file, so that its sound output closes until it plays again;
+    // a picture stays in its window.
+    if (stop && !p.windowed)
+        p.LetGo();
+    else if (stop)
         p.Seek(0);
     return Code::Ok;
 }
@@ -641,10 +645,13 @@ quint32 MpvMciService::Dispatch(RecentCommand& recent) {
     Player& player = *recent.player;
     player.Drain();
     const char* verb = kAliasCommands[command.verb].verb;
-    if (player.endedIntoNext && std::strcmp(verb, "status") != 0 && std::strcmp(verb, "set") != 0 &&
-        std::strcmp(verb, "setaudio") != 0 && std::strcmp(verb, "prepare") != 0) {
-        // The prepared file plays on, but the alias is told to act on its own, ended file (what
-        // was to follow has changed): the alias's file is loaded again, at its start.
+    const auto is = [verb](const char* word) { return std::strcmp(verb, word) == 0; };
+    // The prepared file plays on, but the alias is told to act on its own, ended file (what was
+    // to follow has changed); or a stopped song is to play, be placed or have a file follow it:
+    // the alias's file is loaded again, at its start.
+    if ((player.endedIntoNext && !is("status") && !is("set") && !is("setaudio") &&
+         !is("prepare")) ||
+        (player.unloaded && (is("play") || is("resume") || is("seek") || is("prepare")))) {
         player.endedIntoNext = false;
         player.prepared.clear();
         player.SetFlag("pause", true);

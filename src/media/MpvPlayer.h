@@ -35,7 +35,11 @@ struct MpvMciService::Player {
     // last one reported until it reaches the length.
     QElapsedTimer endedClock;
     double endedFrom = 0, endedSpeed = 1;
-    bool held = false;     // paused or stopped by a command, not at the end of the file
+    bool held = false; // paused or stopped by a command, not at the end of the file
+    // Stopped with its file let go of: the player stands idle and its sound output is closed,
+    // so that a stopped player costs no wake-ups. What it reported is kept for status queries;
+    // the file is loaded again when it is to play.
+    bool unloaded = false;
     bool windowed = false; // draws into a window named at open
     // Set by libmpv's wakeup callback (on its own threads) when events wait to be taken.
     std::atomic<bool> eventsWaiting{true};
@@ -131,6 +135,8 @@ struct MpvMciService::Player {
         Mpv()->observeProperty(handle, kPause, "pause", MPV_FORMAT_FLAG);
     }
     void Take(const mpv_event* event) {
+        if (unloaded)
+            return; // what the player says while it lets go of its file changes nothing kept
         if (event->event_id == MPV_EVENT_END_FILE && !prepared.isEmpty() && !endedIntoNext &&
             static_cast<const mpv_event_end_file*>(event->data)->reason ==
                 MPV_END_FILE_REASON_EOF) {
@@ -175,7 +181,7 @@ struct MpvMciService::Player {
     }
     // Reads the reported values at once (after open, a seek, a pause).
     void Refresh() {
-        if (endedIntoNext)
+        if (endedIntoNext || unloaded)
             return;
         seen.position = Number("time-pos");
         seen.length = Number("duration");
@@ -266,7 +272,20 @@ struct MpvMciService::Player {
         const char* clear[] = {"playlist-clear", nullptr};
         Mpv()->command(handle, clear);
         path = file;
+        unloaded = false;
         return Ok;
+    }
+    // Lets go of the file (and of what was prepared to follow it): an idle player closes its
+    // sound output. The alias stands stopped at the start of its file.
+    void LetGo() {
+        const char* args[] = {"stop", nullptr};
+        Mpv()->command(handle, args);
+        unloaded = true;
+        prepared.clear();
+        endedIntoNext = false;
+        seen.position = 0;
+        seen.eof = false;
+        seen.paused = true;
     }
     // Puts `file` second in the playlist, to follow the alias's file without a gap; an empty
     // name takes back what was prepared.

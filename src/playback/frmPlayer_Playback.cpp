@@ -23,6 +23,12 @@ namespace {
 bool IsVideoType(const QString& path) {
     return IsVideoPath(TrimBlanks(path));
 }
+
+// The title scrolls while an item plays. Paused or stopped it stands at the start of its box,
+// readable, and the program sleeps instead of drawing it 25 times a second.
+bool TitleMoves(const PlayerState& state) {
+    return state.TitleScrolling && state.songplaying;
+}
 } // namespace
 
 void frmPlayer::SendNowPlaying(const QString& title, const QString& artist, bool enabled) {
@@ -196,8 +202,10 @@ void frmPlayer::PlayTick(bool step) {
             EndOfSongCode();
         else
             PrepareWhatFollows();
-        if (state.TitleScrolling && step)
+        if (TitleMoves(state) && step)
             ScrollTitle();
+        else if (state.TitleScrolling && !state.songplaying && (trackLeft_ != 5 || trackTop_ != 0))
+            PlaceTrack(5, 0);
         ShowPosition();
     } catch (const std::exception&) {
         // the tick goes on at its next run
@@ -212,7 +220,7 @@ void frmPlayer::tmrPlay_Due() {
     for (int i = 1; i < steps; ++i) {
         if (everyStep)
             tmrPlay_Timer();
-        else if (state.TitleScrolling && !unplayablePending_)
+        else if (TitleMoves(state) && !unplayablePending_)
             ScrollTitle();
     }
     // A song that plays: its end and what shows of its position change only with its whole
@@ -223,7 +231,7 @@ void frmPlayer::tmrPlay_Due() {
     const bool atEnd = songOnly && lookedAtLengthMs_ > 0 && positionMs >= lookedAtLengthMs_;
     if (songOnly && !atEnd && lookedAtSecond_ == positionMs / 1000 &&
         lookedAtSong_ == state.lblNowPlaying) {
-        if (state.TitleScrolling && steps > 0)
+        if (TitleMoves(state) && steps > 0)
             ScrollTitle();
         PrepareWhatFollows(); // a song queued or a mode switched since may follow now
     } else {
@@ -253,7 +261,7 @@ TickPlan::Needs frmPlayer::TickNeeds(qint32 positionMs) {
             std::max<qint64>(0, unplayableNoticeMs - unplayableShown_.elapsed()));
         return needs;
     }
-    needs.titleMoving = state.TitleScrolling && !lblTrack->text().isEmpty();
+    needs.titleMoving = TitleMoves(state) && !lblTrack->text().isEmpty();
     needs.msSinceTitlePaint =
         titlePainted_.isValid()
             ? static_cast<qint32>(std::min<qint64>(titlePainted_.elapsed(), 1000))

@@ -5,6 +5,7 @@
 #include "media/MpvMciService.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -70,6 +71,35 @@ TEST_F(Service, PositionMovesWhilePlayingAndHoldsWhilePaused) {
     EXPECT_EQ(Ask(QStringLiteral("status song position")), held);
     ASSERT_EQ(Send(QStringLiteral("resume song")), 0u);
     EXPECT_TRUE(WaitFor([&] { return Ask(QStringLiteral("status song position")) > held; }, 3000));
+}
+
+// A stopped song lets its sound output go (its thread ends), so that a stopped player is
+// asleep; it still answers for its file, and plays or seeks again as before.
+TEST_F(Service, AStoppedSongClosesItsSoundOutputUntilItPlaysAgain) {
+    auto outputThreads = [] {
+        int count = 0;
+        for (const QString& task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+            count += name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "mpv/ao";
+        }
+        return count;
+    };
+    OpenSong(Media("tone.wav"));
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    EXPECT_TRUE(WaitFor([&] { return Ask(QStringLiteral("status song position")) > 300; }, 3000));
+    EXPECT_EQ(outputThreads(), 1);
+    ASSERT_EQ(Send(QStringLiteral("stop song")), 0u);
+    EXPECT_TRUE(WaitFor([&] { return outputThreads() == 0; }, 2000));
+    EXPECT_EQ(Mode(QStringLiteral("song")), QStringLiteral("stopped"));
+    EXPECT_EQ(Ask(QStringLiteral("status song position")), 0);
+    EXPECT_NEAR(Ask(QStringLiteral("status song length")), 3000, 30);
+    ASSERT_EQ(Send(QStringLiteral("seek song to 1500")), 0u);
+    EXPECT_NEAR(Ask(QStringLiteral("status song position")), 1500, 50);
+    ASSERT_EQ(Send(QStringLiteral("stop song")), 0u);
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    EXPECT_TRUE(WaitFor([&] { return Ask(QStringLiteral("status song position")) > 300; }, 3000));
+    EXPECT_EQ(outputThreads(), 1);
 }
 
 TEST_F(Service, SeekAndPlayFromMoveThePosition) {

@@ -421,6 +421,29 @@ TEST_F(Playback, TheEndIsActedOnAtTheTrueEndWithoutWakingEveryTenMs) {
     }
 }
 
+// Paused or stopped, the title stands readable at the start of its box and the tick only
+// looks in once a second; playing again, the title moves on.
+TEST_F(Playback, NothingPlayingTheTitleStandsAndTheTickOnlyLooksIn) {
+    qint64 now = 0;
+    player->tickClock = [&] { return now; };
+    sender.replies[QStringLiteral("status song length")] = QStringLiteral("60000");
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "paused");
+        Activate(0);
+        for (int wake = 0; wake < 5; ++wake, now += player->tmrPlay.interval())
+            player->tmrPlay_Due();
+        EXPECT_LE(player->tmrPlay.interval(), TickPlan::kTitleFrameMs);
+        stop ? player->imgStopOver_Click() : player->imgPauseOver_Click();
+        player->tmrPlay_Due();
+        EXPECT_EQ(player->tmrPlay.interval(), TickPlan::kIdleMs);
+        EXPECT_EQ(player->lblTrack->pos(), QPoint(ToPixels(5), 0));
+        player->imgPlayOver_Click();
+        now += 100;
+        player->tmrPlay_Due();
+        EXPECT_LE(player->tmrPlay.interval(), TickPlan::kTitleFrameMs);
+    }
+}
+
 // Both windows' play and pause buttons show what a click does, whatever changed the play state:
 // the buttons, a seek while paused, the end of a song, a song handed in, the desktop's controls.
 TEST_F(Playback, BothWindowsPlayButtonsFollowThePlayState) {
