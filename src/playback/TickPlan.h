@@ -28,8 +28,11 @@ public:
         qint32 msSinceTitlePaint = 0;
         bool songAdvancing = false; // a song plays: its whole second changes
         qint32 positionMs = 0;      // the song's position now (when songAdvancing)
-        qint32 lengthMs = 0;        // its length, where it ends (0: not known)
-        qint32 noticeLeftMs = -1;   // a note in the title strip is due to end in this many ms
+        // The position was not read at this wake: the song's next wake stays where the last
+        // reading put it (reading it costs a round trip to the media engine's threads).
+        bool positionUnread = false;
+        qint32 lengthMs = 0;      // its length, where it ends (0: not known)
+        qint32 noticeLeftMs = -1; // a note in the title strip is due to end in this many ms
     };
     // Milliseconds until the next wake, at least 1.
     int NextDelay(const Needs& needs, qint64 now);
@@ -44,7 +47,11 @@ public:
     void Restart() {
         sampleAt_ = -1;
         rateKnown_ = false;
+        songDueAt_ = -1;
     }
+    // Whether by `now` the song's whole second or its end may have come since the position was
+    // last read: until then a wake (a frame of the title) need not read it.
+    bool SongDue(qint64 now) const { return songDueAt_ < 0 || now >= songDueAt_; }
 
 private:
     qint64 steppedTo_ = -1;
@@ -54,4 +61,5 @@ private:
     qint32 samplePosition_ = 0;
     double rate_ = 1.0;
     bool rateKnown_ = false;
+    qint64 songDueAt_ = -1; // when the song's next whole second or end is due, or -1
 };

@@ -227,10 +227,21 @@ void frmPlayer::tmrPlay_Due() {
     // second. While that is the second the last whole tick looked at, only the title moves.
     // The end comes when the position reaches the length, which may be within a second.
     const bool songOnly = !everyStep && !unplayablePending_ && state.songplaying;
+    const bool sameSong = lookedAtSecond_ >= 0 && lookedAtSong_ == state.lblNowPlaying;
+    // A frame of the title before the song's next whole second is due: nothing but the title
+    // can have changed, and the position is not asked for.
+    if (songOnly && sameSong && !tickPlan_.SongDue(tickClock())) {
+        if (TitleMoves(state) && steps > 0)
+            ScrollTitle();
+        PrepareWhatFollows();
+        TickPlan::Needs needs = TickNeeds(kPositionUnread);
+        tmrPlay.setTimerType(Qt::PreciseTimer);
+        tmrPlay.start(tickPlan_.NextDelay(needs, tickClock()));
+        return;
+    }
     const qint32 positionMs = songOnly ? MP3::SongPositionMs(media) : -1;
     const bool atEnd = songOnly && lookedAtLengthMs_ > 0 && positionMs >= lookedAtLengthMs_;
-    if (songOnly && !atEnd && lookedAtSecond_ == positionMs / 1000 &&
-        lookedAtSong_ == state.lblNowPlaying) {
+    if (songOnly && !atEnd && sameSong && lookedAtSecond_ == positionMs / 1000) {
         if (TitleMoves(state) && steps > 0)
             ScrollTitle();
         PrepareWhatFollows(); // a song queued or a mode switched since may follow now
@@ -268,7 +279,9 @@ TickPlan::Needs frmPlayer::TickNeeds(qint32 positionMs) {
             : TickPlan::kTitleFrameMs;
     needs.songAdvancing = state.songplaying && !needs.everyStep;
     if (needs.songAdvancing) {
-        needs.positionMs = positionMs >= 0 ? positionMs : MP3::SongPositionMs(media);
+        needs.positionUnread = positionMs == kPositionUnread;
+        if (!needs.positionUnread)
+            needs.positionMs = positionMs >= 0 ? positionMs : MP3::SongPositionMs(media);
         needs.lengthMs = lookedAtLengthMs_;
     }
     return needs;

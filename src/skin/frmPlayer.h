@@ -318,7 +318,9 @@ private:
     void ReportNotChanged(const StoreError& error);
     void ScrollTitle();
     void PlayTick(bool step);
-    // `positionMs`: the song's position read at this wake, or -1 to read it here.
+    // positionMs: the song's position read at this wake; -1: read it now; kPositionUnread: a
+    // title frame that leaves the song's next wake as planned.
+    static constexpr qint32 kPositionUnread = -2;
     TickPlan::Needs TickNeeds(qint32 positionMs = -1);
     TickPlan tickPlan_;
     // A song's end, thumb and running time all go by the whole second of its position: the
