@@ -37,7 +37,6 @@ public:
     void WindowShown();
     // The window is hidden: an engine that was started ends after the wait.
     void WindowHidden();
-    bool Started() const { return started_; }
 
 private:
     void End();

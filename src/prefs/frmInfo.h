@@ -90,7 +90,6 @@ public:
     void SetWebEngine(WebEngineLoad load,
                       std::chrono::milliseconds endAfterHidden = WebEngineKeeper::kEndAfterHidden);
     void StartWebViews() { webEngine_->Start(); }
-    bool WebViewsStarted() const { return webEngine_->Started(); }
 
     // The program that the default-player registration starts (the running program unless set).
     QString programPath;
