@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time and peak memory of the player with and without its preferences window's web
-# views (the web host started, or JUKORA_WEB_HOST pointing nowhere so the views show their plain
-# line). Each round starts the player under Xvfb on a library of 32,767 songs, measures the
-# time from the start to the main window being viewable, lets it run `settle` seconds, and reads
-# the peak resident memory (VmHWM) of the player and the sum of the peaks of the web host and the
-# web engine's processes under it (all the player's descendants).
+# host beside it (installed, it starts only when the preferences window is shown, so its
+# processes should count nothing here; or JUKORA_WEB_HOST pointing nowhere). Each round starts
+# the player under Xvfb on a library of 32,767 songs, measures the time from the start to the
+# main window being viewable, lets it run `settle` seconds, and reads the peak resident memory
+# (VmHWM) of the player and the sum of the peaks of the web host and the web engine's processes
+# under it (all the player's descendants).
 # Usage: bash bench/prefs_startup.sh [build-dir] [rounds] [settle-seconds]
 set -euo pipefail
 build=${1:-build-ci}

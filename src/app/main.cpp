@@ -14,6 +14,7 @@
 #include "playlists/PlaylistExport.h"
 #include "playlists/PlaylistIntake.h"
 #include "prefs/WebEngineLoader.h"
+#include "prefs/frmInfo.h"
 #include "skin/SkinArt.h"
 #include "skin/frmPlayer.h"
 
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
             media.LoadEngineSoon();
             SkinArt::DropDecodedAhead(); // what the first showing did not take is not needed soon
         });
-        StartWebViewsWhenUp(player);
+        // Its web engine starts only when the preferences window is shown.
+        player.info()->SetWebEngine(&LoadWebEngine);
     }
     // The desktop's ways in: keys, drops, and (for the copy holding the lock) MPRIS.
     PlayerActions actions(player);

@@ -42,9 +42,10 @@ QString frmPlayer::CueFilePath() const {
 }
 
 void frmPlayer::Form_Load() {
-    // The preferences window is loaded now, hidden, so that its web pages are on their way before
-    // the user first opens it. Showing and hiding it would do the same, with a flash of it on
-    // the screen and its X window made before the main window's.
+    // The preferences window is loaded now, hidden, so that its web views have their addresses
+    // before the user first opens it; their pages load when it is shown. Showing and hiding it
+    // would start its web engine, with a flash of it on the screen and its X window made before
+    // the main window's.
     if (!info_->IsLoaded())
         info_->Form_Load();
     state.firstvideo = true;

@@ -2,14 +2,14 @@
 
 #include "prefs/WebHostProtocol.h"
 #include "prefs/WebPane.h"
-#include "prefs/frmInfo.h"
-#include "skin/frmPlayer.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
@@ -19,6 +19,36 @@
 namespace {
 // How long the host may take to end once the player lets go of it.
 constexpr int kHostEndMs = 2000;
+
+// Closes the host's input and waits, bounded, for it to end; kills it if it does not.
+void WaitForEnd(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kHostEndMs)) {
+        process.kill();
+        process.waitForFinished(kHostEndMs);
+    }
+}
+
+// A host let go while the program runs on: it ends on its own once its input is closed (in some
+// 100 ms, with the engine's processes under it), without the player's window waiting for it, and
+// is killed if it takes longer. It is reaped when it has ended, and waited for if the program
+// ends first.
+class HostEnding final : public QObject {
+public:
+    explicit HostEnding(QProcess* process) : QObject(qApp), process_(process) {
+        process->setParent(this);
+        connect(process, &QProcess::finished, this, &QObject::deleteLater);
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { WaitForEnd(*process_); });
+        QTimer::singleShot(kHostEndMs, process, [process] { process->kill(); });
+        process->closeWriteChannel();
+    }
+    ~HostEnding() override { WaitForEnd(*process_); }
+
+private:
+    QProcess* const process_;
+};
 
 // A view: a native window of the player's, in which the host draws the page. Its ancestors are
 // native windows too, so that the window system clips the page to them as the toolkit would (the
@@ -112,37 +142,35 @@ QString WebHostPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/jukora-web");
 }
 
-WebHost::WebHost(QObject* parent) : QObject(parent) {
-    connect(&process_, &QProcess::readyReadStandardOutput, this, &WebHost::ReadOutput);
-    connect(&process_, &QProcess::finished, this, &WebHost::Ended);
-    connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+WebHost::WebHost() : process_(new QProcess(this)) {
+    connect(process_, &QProcess::readyReadStandardOutput, this, &WebHost::ReadOutput);
+    connect(process_, &QProcess::finished, this, &WebHost::Ended);
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::Crashed)
             Ended();
     });
 }
 
 WebHost::~WebHost() {
-    if (process_.state() == QProcess::NotRunning)
-        return;
-    process_.disconnect(this);
-    process_.closeWriteChannel(); // the host ends when its input closes
-    if (!process_.waitForFinished(kHostEndMs)) {
-        process_.kill();
-        process_.waitForFinished(kHostEndMs);
-    }
+    process_->disconnect(this);
+    // Outside the event loop (the program ends) nothing would reap it later: it is waited for.
+    if (process_->state() != QProcess::NotRunning && qApp && QThread::currentThread()->loopLevel())
+        new HostEnding(process_);
+    else
+        WaitForEnd(*process_);
 }
 
 bool WebHost::Start(QString* problem) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (geteuid() == 0 && !environment.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")))
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    process_.setProcessEnvironment(environment);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_->setProcessEnvironment(environment);
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The host draws in the player's windows, so it must use the same window system.
-    process_.start(WebHostPath(), {QStringLiteral("-platform"), QGuiApplication::platformName()});
-    if (!process_.waitForStarted(kHostEndMs)) {
+    process_->start(WebHostPath(), {QStringLiteral("-platform"), QGuiApplication::platformName()});
+    if (!process_->waitForStarted(kHostEndMs)) {
         *problem = QStringLiteral("the web host %1 could not be started (%2)")
-                       .arg(WebHostPath(), process_.errorString());
+                       .arg(WebHostPath(), process_->errorString());
         return false;
     }
     return true;
@@ -158,11 +186,11 @@ WebViewMaker::Made WebHost::Make(QWidget* parent) {
 void WebHost::Send(const QString& line) {
     if (failed_ || line.contains(u'\n'))
         return;
-    process_.write(line.toUtf8() + '\n');
+    process_->write(line.toUtf8() + '\n');
 }
 
 void WebHost::ReadOutput() {
-    pending_.append(process_.readAllStandardOutput());
+    pending_.append(process_->readAllStandardOutput());
     qsizetype end;
     while ((end = pending_.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(pending_.left(end));
@@ -187,8 +215,8 @@ void WebHost::Ended() {
     // The dynamic loader ends a program whose libraries are missing with 127: here the web
     // engine's, which the Debian package only recommends.
     constexpr int kLibrariesMissing = 127;
-    if (!ready_ && process_.exitStatus() == QProcess::NormalExit &&
-        process_.exitCode() == kLibrariesMissing)
+    if (!ready_ && process_->exitStatus() == QProcess::NormalExit &&
+        process_->exitCode() == kLibrariesMissing)
         emit Failed(QStringLiteral("the web engine is not installed (Debian package "
                                    "libqt6webenginewidgets6)"));
     else
@@ -196,19 +224,9 @@ void WebHost::Ended() {
                            : QStringLiteral("the web host ended before it was ready"));
 }
 
-WebViewMaker* LoadWebEngine(QString* problem) {
-    auto* host = new WebHost(QCoreApplication::instance());
-    if (!host->Start(problem)) {
-        delete host;
+std::unique_ptr<WebHost> LoadWebEngine(QString* problem) {
+    auto host = std::make_unique<WebHost>();
+    if (!host->Start(problem))
         return nullptr;
-    }
-    // The host ends as the program does, before the windows its pages lie in go.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, host, [host] { delete host; });
     return host;
-}
-
-void StartWebViewsWhenUp(frmPlayer& player) {
-    frmInfo* info = player.info();
-    info->SetWebEngine(&LoadWebEngine);
-    player.WhenUp(info, [info] { info->StartWebViews(); });
 }

@@ -8,8 +8,7 @@
 #include <QObject>
 #include <QProcess>
 
-class frmInfo;
-class frmPlayer;
+#include <memory>
 
 // The host's file: JUKORA_WEB_HOST when set, else jukora-web beside the program.
 QString WebHostPath();
@@ -18,14 +17,16 @@ QString WebHostPath();
 class WebHost final : public QObject, public WebViewMaker {
     Q_OBJECT
 public:
-    explicit WebHost(QObject* parent);
+    WebHost();
+    // Lets go of the host: it ends when its input closes, on its own time (killed if it takes
+    // too long), or within a bounded wait when the program ends first.
     ~WebHost() override;
 
     // Starts the host; false with the reason in `problem` when it cannot be started.
     bool Start(QString* problem);
     Made Make(QWidget* parent) override;
     void Send(const QString& line);
-    qint64 ProcessId() const { return process_.processId(); }
+    qint64 ProcessId() const { return process_->processId(); }
 
 signals:
     // The host cannot show pages (its engine is missing, or it ended); the views show why.
@@ -37,17 +38,13 @@ private:
     void ReadOutput();
     void Ended();
 
-    QProcess process_;
+    QProcess* process_; // outlives the host object while the program ends
     QByteArray pending_;
     int views_ = 0;
     bool ready_ = false, failed_ = false;
 };
 
-// Starts the host and returns its maker of views, or nullptr with the reason in `problem`.
-// As root the engine cannot have its sandbox, so it is started without one there (and only
-// there); elsewhere the sandbox stays on.
-WebViewMaker* LoadWebEngine(QString* problem);
-
-// Gives the preferences window the engine and starts its web views once the main window is on
-// screen and its lists are filled (its deferred reload has run), so neither waits for the engine.
-void StartWebViewsWhenUp(frmPlayer& player);
+// Starts the host and returns it, or nullptr with the reason in `problem`. As root the engine
+// cannot have its sandbox, so it is started without one there (and only there); elsewhere the
+// sandbox stays on.
+std::unique_ptr<WebHost> LoadWebEngine(QString* problem);

@@ -1,8 +1,8 @@
 // jukora-web: the program that shows the preferences window's web pages. The player starts it
-// once its main window is up and tells it, on its standard input, where to draw each view: inside
-// an X window of the player's. The web engine (Chromium, some 120 MB) thus never enters the
-// player's process, and whatever the engine does, even ending its own process when a part of it
-// is missing, the player runs on.
+// when its preferences window is shown and tells it, on its standard input, where to draw each
+// view: inside an X window of the player's. The web engine (Chromium, some 120 MB) thus never
+// enters the player's process, and whatever the engine does, even ending its own process when a
+// part of it is missing, the player runs on.
 #include "prefs/WebHostProtocol.h"
 
 #include <QApplication>

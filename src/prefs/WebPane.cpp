@@ -39,6 +39,12 @@ void WebPane::Attach(WebViewMaker& maker) {
         view_->Navigate(address_);
 }
 
+void WebPane::Detach() {
+    delete viewWidget_;
+    viewWidget_ = nullptr;
+    view_ = nullptr;
+}
+
 void WebPane::ShowUnavailable(const QString& problem) {
     if (viewWidget_) { // the view can show no more pages: it gives way to the notice
         viewWidget_->hide();

@@ -1,6 +1,7 @@
 // The place of one web view in a page of the preferences window. The window navigates the pane
 // from its load on; the pane keeps the last address and hands it to its view once the web engine
-// has made one. When the engine cannot start, or stops, the pane shows a plain line instead.
+// has made one, and again to the next view when the engine has been let go and started anew. When
+// the engine cannot start, or stops, the pane shows a plain line instead.
 #pragma once
 
 #include "prefs/WebView.h"
@@ -20,6 +21,8 @@ public:
 
     // Makes the pane's view and sends it to the last address. Without a view it shows why.
     void Attach(WebViewMaker& maker);
+    // Lets the view go (its engine is to end); the address stays for the next view.
+    void Detach();
     // Shows why no page can be shown, in place of the view if there is one, with a button that
     // opens the pane's address in the user's web browser.
     void ShowUnavailable(const QString& problem);

@@ -1,6 +1,6 @@
 // The web views of the preferences window. A view does one thing: navigate to an address. The
-// real views (Qt WebEngine) are drawn by a program of their own, started once the main window is
-// up; tests put views in their place that only record where they were sent.
+// real views (Qt WebEngine) are drawn by a program of their own, started while the preferences
+// window is in use; tests put views in their place that only record where they were sent.
 #pragma once
 
 #include <QString>

@@ -96,6 +96,8 @@ frmInfo::frmInfo(frmPlayer& player)
     BuildDefaultPage();
     hideallframes();
     MakeAccessible(this);
+    webEngine_ = std::make_unique<WebEngineKeeper>(
+        std::vector<WebPane*>{webPlaylists, webInterest, webUpdates});
 }
 
 void frmInfo::BuildPageButtons() {
@@ -208,8 +210,10 @@ void frmInfo::setVisible(bool visible) {
     if (visible && !loaded_)
         Form_Load();
     if (visible)
-        StartWebViews(); // the user may open the window before the main window started them
+        webEngine_->WindowShown(); // the views are in place, loading, when the window shows
     QWidget::setVisible(visible);
+    if (!visible)
+        webEngine_->WindowHidden();
 }
 
 void frmInfo::Form_Load() {
@@ -222,6 +226,7 @@ void frmInfo::Form_Load() {
 void frmInfo::Form_Unload() {
     loaded_ = false;
     QWidget::setVisible(false);
+    webEngine_->WindowHidden();
     // The next loading starts as a fresh window: no page chosen, nothing ticked.
     hideallframes();
     for (QCheckBox* box : chka)
@@ -231,18 +236,9 @@ void frmInfo::Form_Unload() {
     chkdvd->setChecked(false);
 }
 
-void frmInfo::StartWebViews() {
-    if (webViewsStarted_ || !webEngineLoad_)
-        return;
-    webViewsStarted_ = true;
-    QString problem;
-    WebViewMaker* maker = webEngineLoad_(&problem);
-    for (WebPane* pane : {webPlaylists, webInterest, webUpdates}) {
-        if (maker)
-            pane->Attach(*maker);
-        else
-            pane->ShowUnavailable(problem);
-    }
+void frmInfo::SetWebEngine(WebEngineLoad load, std::chrono::milliseconds endAfterHidden) {
+    webEngine_->SetLoad(std::move(load));
+    webEngine_->SetEndAfterHidden(endAfterHidden);
 }
 
 void frmInfo::hideallframes() {

@@ -8,20 +8,24 @@
 // start-up, so it is loaded before the user first opens it.
 //
 // The web views are panes that take their real views from a WebViewMaker once the web engine has
-// been started (StartWebViews); until then they keep the address they were sent to.
+// been started, when the window is shown; until then they keep the address they were sent to. The
+// engine ends once the window has been hidden for a while (WebEngineKeeper).
 #pragma once
+
+#include "prefs/WebEngineKeeper.h"
 
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QUrl;
 class WebPane;
-class WebViewMaker;
 class frmPlayer;
 
 // The maker's web site and the pages the window shows.
@@ -79,12 +83,13 @@ public:
     // Default-player registration (frmInfo_Maintenance.cpp).
     void cmdSet_Click();
 
-    // The web engine: `load` gives the maker of real views, or nullptr and why not. It runs once,
-    // at StartWebViews, or when the window is first shown if that comes sooner.
-    using WebEngineLoad = std::function<WebViewMaker*(QString* problem)>;
-    void SetWebEngine(WebEngineLoad load) { webEngineLoad_ = std::move(load); }
-    void StartWebViews();
-    bool WebViewsStarted() const { return webViewsStarted_; }
+    // The web engine: `load` starts it and gives the maker of real views, or nullptr and why not.
+    // It runs when the window is shown (or at StartWebViews), and again after the engine has
+    // ended, `endAfterHidden` after the window was last hidden.
+    using WebEngineLoad = WebEngineKeeper::Load;
+    void SetWebEngine(WebEngineLoad load,
+                      std::chrono::milliseconds endAfterHidden = WebEngineKeeper::kEndAfterHidden);
+    void StartWebViews() { webEngine_->Start(); }
 
     // The program that the default-player registration starts (the running program unless set).
     QString programPath;
@@ -108,6 +113,5 @@ private:
 
     frmPlayer& player_;
     bool loaded_ = false;
-    bool webViewsStarted_ = false;
-    WebEngineLoad webEngineLoad_;
+    std::unique_ptr<WebEngineKeeper> webEngine_;
 };

@@ -18,6 +18,10 @@
 class RecordingWebViews final : public WebViewMaker {
 public:
     std::vector<std::pair<QString, QString>> navigations;
+    int started = 0, running = 0; // engines lent to the window, and those not yet let go
+
+    // An engine for the window: it makes this recorder's views, and counts while it lives.
+    std::unique_ptr<WebViewMaker> Lend() { return std::make_unique<Lent>(*this); }
 
     Made Make(QWidget* parent) override {
         auto* view = new View(parent, parent->objectName(), navigations);
@@ -31,6 +35,18 @@ public:
     }
 
 private:
+    class Lent final : public WebViewMaker {
+    public:
+        explicit Lent(RecordingWebViews& views) : views_(views) {
+            ++views.started;
+            ++views.running;
+        }
+        ~Lent() override { --views_.running; }
+        Made Make(QWidget* parent) override { return views_.Make(parent); }
+
+    private:
+        RecordingWebViews& views_;
+    };
     class View final : public QLabel, public WebView {
     public:
         View(QWidget* parent, QString name, std::vector<std::pair<QString, QString>>& log)
@@ -52,13 +68,17 @@ public:
     RecordingWebViews views;
     std::unique_ptr<frmPlayer> player;
 
-    // Loads the main window (which loads the preferences window) with recording web views.
+    // Loads the main window (which loads the preferences window) with recording web views,
+    // started as if the window had been shown.
     frmInfo& Load() {
-        player = std::make_unique<frmPlayer>(PlayerServices{dialogs, sender, folder.Path(), {}});
-        Info().SetWebEngine([this](QString*) { return &views; });
+        MakePlayer();
         LoadAndReload(*player);
         Info().StartWebViews();
         return Info();
+    }
+    void MakePlayer(std::chrono::milliseconds endAfterHidden = WebEngineKeeper::kEndAfterHidden) {
+        player = std::make_unique<frmPlayer>(PlayerServices{dialogs, sender, folder.Path(), {}});
+        Info().SetWebEngine([this](QString*) { return views.Lend(); }, endAfterHidden);
     }
     frmInfo& Info() { return *player->info(); }
     // The names of the pages the user sees.

@@ -151,8 +151,8 @@ TEST_F(Prefs, AnEngineThatCannotStartLeavesAPlainLineInEachView) {
         *problem = QStringLiteral("no engine here");
         return nullptr;
     });
-    LoadAndReload(*player); // showing the window at start-up starts the views
-    Info().StartWebViews();
+    LoadAndReload(*player);
+    Info().show();
     EXPECT_EQ(loads, 1);
     for (WebPane* pane : {Info().webPlaylists, Info().webInterest, Info().webUpdates}) {
         EXPECT_FALSE(pane->HasView());
@@ -173,12 +173,51 @@ TEST_F(Prefs, ViewsMadeLaterLoadTheLastAddressTheirPaneWasSentTo) {
     Info().cmdPlaylists_Click();
     Info().webUpdates->Navigate(QStringLiteral("http://www.orvane.example/late"));
     EXPECT_TRUE(views.navigations.empty());
-    Info().SetWebEngine([this](QString*) { return &views; });
+    Info().SetWebEngine([this](QString*) { return views.Lend(); });
     Info().StartWebViews();
     EXPECT_EQ(views.CountFor(QStringLiteral("webUpdates"),
                              QStringLiteral("http://www.orvane.example/late")),
               1);
     EXPECT_EQ(views.CountFor(QStringLiteral("webPlaylists"), OrvaneSite::PlaylistsPage()), 1);
+    EXPECT_EQ(views.navigations.size(), 3u);
+}
+
+TEST_F(Prefs, TheWebEngineRunsFromTheWindowsShowingUntilItHasBeenHiddenAWhile) {
+    MakePlayer(std::chrono::milliseconds(100));
+    LoadAndReload(*player);
+    Info().hide(); // hiding a window never shown starts nothing
+    Settle(200);
+    EXPECT_EQ(views.started, 0) << "the engine was started at start-up";
+    EXPECT_TRUE(views.navigations.empty());
+
+    Info().show();
+    EXPECT_EQ(views.started, 1);
+    EXPECT_EQ(views.navigations.size(), 3u); // the three first pages, as the window shows
+    Info().cmdBack->click();
+    Info().show(); // back within the wait: the same engine, no new one
+    Settle(300);
+    EXPECT_EQ(views.started, 1);
+    EXPECT_EQ(views.running, 1);
+
+    Info().cmdBack->click();
+    EXPECT_EQ(views.running, 1); // kept for a while
+    EXPECT_TRUE(WaitFor([&] { return views.running == 0; }, 3000)) << "the engine did not end";
+    for (WebPane* pane : {Info().webPlaylists, Info().webInterest, Info().webUpdates}) {
+        EXPECT_FALSE(pane->HasView());
+        EXPECT_TRUE(pane->Notice().isEmpty()) << pane->Notice().toStdString();
+    }
+
+    // Shown again, a new engine's views load the pages the window was showing.
+    Info().show();
+    Info().webUpdates->Navigate(QStringLiteral("http://www.orvane.example/late"));
+    Info().hide();
+    ASSERT_TRUE(WaitFor([&] { return views.running == 0; }, 3000));
+    views.navigations.clear();
+    Info().show();
+    EXPECT_EQ(views.started, 3);
+    EXPECT_EQ(views.CountFor(QStringLiteral("webUpdates"),
+                             QStringLiteral("http://www.orvane.example/late")),
+              1);
     EXPECT_EQ(views.navigations.size(), 3u);
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The real web views (the web host on Qt WebEngine) and the real player with them, on a virtual
 // X display.
+#include "prefs/WebEngineKeeper.h"
 #include "prefs/WebEngineLoader.h"
 #include "prefs/WebPane.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -18,6 +20,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -47,12 +51,19 @@ private:
     QByteArray old_;
 };
 
-// Waits up to `ms`, running events, until `done` holds.
+// Waits up to `ms` in an event loop, as the program's, until `done` holds.
 template <typename Done> bool RunEventsUntil(int ms, Done done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
     return done();
 }
 
@@ -76,7 +87,7 @@ class HostedPage : public testing::Test {
 protected:
     void SetUp() override {
         QString problem;
-        host = dynamic_cast<WebHost*>(LoadWebEngine(&problem));
+        host = LoadWebEngine(&problem).release();
         ASSERT_NE(host, nullptr) << problem.toStdString();
         page = folder.File(QStringLiteral("page.html"));
         ASSERT_TRUE(WriteWholeFile(page, "<html><head><title>Jukora local page</title></head>"
@@ -167,15 +178,13 @@ TEST(WebView, AHostThatCannotShowPagesIsReportedInThePanesNotFatal) {
     // The line a pane shows when the host named by the environment fails before it is ready.
     const auto failedNotice = [] {
         QString problem;
-        WebViewMaker* host = LoadWebEngine(&problem);
+        const std::unique_ptr<WebHost> host = LoadWebEngine(&problem);
         if (!host)
             return QStringLiteral("not started: ") + problem;
         WebPane pane(nullptr, QStringLiteral("webTest"));
         pane.Attach(*host);
         RunEventsUntil(10000, [&] { return !pane.Notice().isEmpty(); });
-        const QString notice = pane.HasView() ? QStringLiteral("a view is shown") : pane.Notice();
-        delete dynamic_cast<WebHost*>(host);
-        return notice;
+        return pane.HasView() ? QStringLiteral("a view is shown") : pane.Notice();
     };
     {
         // The host's libraries are missing (the web engine is not installed): the loader ends
@@ -203,7 +212,7 @@ TEST(WebView, AHostThatCannotShowPagesIsReportedInThePanesNotFatal) {
     }
     // The host ends while its views are shown: they give way to a line saying so.
     QString problem;
-    auto* host = dynamic_cast<WebHost*>(LoadWebEngine(&problem));
+    const std::unique_ptr<WebHost> host = LoadWebEngine(&problem);
     ASSERT_NE(host, nullptr) << problem.toStdString();
     WebPane pane(nullptr, QStringLiteral("webTest"));
     pane.resize(200, 100);
@@ -211,14 +220,13 @@ TEST(WebView, AHostThatCannotShowPagesIsReportedInThePanesNotFatal) {
     pane.Attach(*host);
     pane.Navigate(QStringLiteral("about:blank"));
     bool loaded = false;
-    QObject::connect(host, &WebHost::PageLoaded, &pane, [&] { loaded = true; });
+    QObject::connect(host.get(), &WebHost::PageLoaded, &pane, [&] { loaded = true; });
     ASSERT_TRUE(RunEventsUntil(30000, [&] { return loaded; }));
     ASSERT_TRUE(pane.HasView());
     ASSERT_EQ(::kill(static_cast<pid_t>(host->ProcessId()), SIGKILL), 0);
     EXPECT_TRUE(RunEventsUntil(10000, [&] { return !pane.Notice().isEmpty(); }));
     EXPECT_FALSE(pane.HasView());
     EXPECT_EQ(pane.Notice(), QStringLiteral("Web pages cannot be shown here: the web host ended."));
-    delete host;
 }
 
 // The processes whose parent is `pid` and whose name starts with `name`.
@@ -236,6 +244,69 @@ QList<qint64> ChildrenNamed(qint64 pid, const QByteArray& name) {
             found.append(entry.toLongLong());
     }
     return found;
+}
+
+// The processes under `pid`, all generations.
+QList<qint64> Descendants(qint64 pid) {
+    QList<qint64> found = ChildrenNamed(pid, "");
+    for (qsizetype i = 0; i < found.size(); ++i)
+        found += ChildrenNamed(found[i], "");
+    return found;
+}
+
+// A process that has ended: reaped, or a zombie of a parent other than this program.
+bool Ended(qint64 pid) {
+    const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
+}
+
+TEST(WebView, TheHostEndsAWhileAfterItsWindowIsHiddenAndStartsAgainOnItsPage) {
+    const EnvironmentSetting hostFile("JUKORA_WEB_HOST", JUKORA_WEB_HOST_FILE);
+    ProgramFolderFixture folder{false};
+    const QString page = folder.File(QStringLiteral("page.html"));
+    ASSERT_TRUE(WriteWholeFile(page, "<html><body style='background:#ff0000'></body></html>"));
+    QWidget window;
+    window.resize(400, 300);
+    auto* pane = new WebPane(&window, QStringLiteral("webTest"));
+    pane->setGeometry(0, 0, 400, 300);
+    pane->Navigate(QUrl::fromLocalFile(page).toString());
+    WebEngineKeeper keeper({pane});
+    keeper.SetLoad(&LoadWebEngine);
+    keeper.SetEndAfterHidden(std::chrono::milliseconds(300));
+    const qint64 self = QCoreApplication::applicationPid();
+    const auto showsThePage = [&] {
+        const QImage shot = window.screen()->grabWindow(pane->winId()).toImage();
+        return !shot.isNull() &&
+               shot.pixelColor(shot.width() / 2, shot.height() / 2) == QColor(255, 0, 0);
+    };
+    ASSERT_TRUE(ChildrenNamed(self, "jukora-web").isEmpty());
+    for (int round = 1; round <= 2; ++round) {
+        keeper.WindowShown();
+        window.show();
+        QList<qint64> hosts;
+        ASSERT_TRUE(RunEventsUntil(30000,
+                                   [&] {
+                                       hosts = ChildrenNamed(self, "jukora-web");
+                                       return hosts.size() == 1 && showsThePage();
+                                   }))
+            << "round " << round << ": no host showing the page";
+        const qint64 host = hosts[0];
+        const QList<qint64> engine = Descendants(host);
+        EXPECT_FALSE(engine.isEmpty());
+        window.hide();
+        keeper.WindowHidden();
+        // The host ends and is reaped, its engine's processes end, and the pane says nothing.
+        EXPECT_TRUE(RunEventsUntil(10000,
+                                   [&] {
+                                       return !QFileInfo::exists(
+                                                  QStringLiteral("/proc/%1").arg(host)) &&
+                                              std::all_of(engine.begin(), engine.end(), Ended);
+                                   }))
+            << "round " << round << ": the host or its engine is still there";
+        EXPECT_FALSE(pane->HasView());
+        EXPECT_TRUE(pane->Notice().isEmpty()) << pane->Notice().toStdString();
+    }
 }
 
 // Starts the player on a library of one song; stops it at the end of the test.
@@ -281,13 +352,52 @@ private:
     bool started_ = false;
 };
 
-TEST(WebView, ThePlayerStartsItsWebHostAndRunsOnWithoutTheEngineInItsProcess) {
+// Runs xdotool on the test's display and gives what it printed.
+QString XdoTool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The first visible window named by the pattern `name`, waited for up to 15 s while the player
+// runs; empty when none shows.
+QString ShownWindow(RunningPlayer& player, const QString& name) {
+    QString window;
+    player.WaitFor(15000, [&] {
+        window = XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), name})
+                     .section(u'\n', 0, 0);
+        return !window.isEmpty();
+    });
+    return window;
+}
+
+// Clicks the skin's preferences button (in the main window's top row) as a user would; false
+// when the preferences window does not show.
+bool OpenPreferences(RunningPlayer& player, const QString& mainWindow) {
+    XdoTool({QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow,
+             QStringLiteral("202"), QStringLiteral("24"), QStringLiteral("click"),
+             QStringLiteral("1")});
+    return !ShownWindow(player, QStringLiteral("^Jukora - Preferences$")).isEmpty();
+}
+
+const QString kMainWindow = QStringLiteral("^Jukora - V2\\.1$");
+
+TEST(WebView, ThePlayerStartsItsWebHostWhenThePreferencesAreShownNotBefore) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("JUKORA_WEB_HOST")); // the host beside the program
     env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     RunningPlayer player(env);
     ASSERT_TRUE(player.Started());
     const qint64 pid = player.Pid();
+    const QString mainWindow = ShownWindow(player, kMainWindow);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not show";
+    // Up and settled, the player runs no process besides its own.
+    player.WaitFor(3000, [] { return false; });
+    EXPECT_TRUE(ChildrenNamed(pid, "").isEmpty()) << "a process was started with the player";
+    // The preferences window opens, and the host with its engine start.
+    ASSERT_TRUE(OpenPreferences(player, mainWindow));
     QList<qint64> hosts;
     EXPECT_TRUE(player.WaitFor(30000, [&] {
         hosts = ChildrenNamed(pid, "jukora-web");
@@ -306,6 +416,9 @@ TEST(WebView, ThePlayerRunsOnWhenItsEngineCannotStart) {
                QStringLiteral("/nonexistent/QtWebEngineProcess"));
     RunningPlayer player(env);
     ASSERT_TRUE(player.Started());
+    const QString mainWindow = ShownWindow(player, kMainWindow);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not show";
+    ASSERT_TRUE(OpenPreferences(player, mainWindow));
     player.WaitFor(4000, [] { return false; });
     EXPECT_TRUE(player.Running());
     EXPECT_TRUE(ChildrenNamed(player.Pid(), "jukora-web").isEmpty()) << "the host did not end";
