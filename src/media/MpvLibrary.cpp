@@ -1,6 +1,7 @@
 #include "media/MpvLibrary.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <mutex>
@@ -19,6 +20,11 @@ template <typename Function> bool Resolve(void* handle, const char* name, Functi
 }
 
 void Load() {
+    // Each file libmpv opens is probed in a zeroed buffer of 10 MiB, freed at once. glibc raises
+    // its threshold for mapping large blocks to the size of each mapped block freed, so from the
+    // second file on that buffer would come from the heap and stay resident for good: the
+    // threshold is fixed at its default, and such blocks go back to the system when freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     void* handle = nullptr;
     for (const char* name : {"libmpv.so.2", "libmpv.so.1", "libmpv.so"})
         if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)))

@@ -2,6 +2,7 @@
 // ao=null, vo=null through JUKORA_MPV_OPTIONS).
 #include "media/MediaModules.h"
 #include "media/MidiSource.h"
+#include "media/MpvLibrary.h"
 #include "media/MpvMciService.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+
+#include <malloc.h>
 
 namespace {
 
@@ -373,6 +377,21 @@ TEST(MpvLibrary, IsLoadedByTheFirstOpenAndNotBefore) {
     const QString playing =
         librariesLoaded("open \"" + Media("tone.wav").toUtf8() + "\" alias song\nclose song\n");
     EXPECT_TRUE(playing.contains(QLatin1String("libmpv")));
+}
+
+// libmpv probes each file it opens in a 10 MiB block that it frees at once. Once the engine is
+// loaded, such a block is mapped afresh each time, not taken from the heap after the first was
+// freed, where it would stay resident for the rest of the run.
+TEST(MpvLibrary, LargeBlocksAreMappedEachTimeOnceTheEngineIsLoaded) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps blocks of its own";
+#endif
+    ASSERT_NE(Mpv(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        void* volatile block = std::malloc(10 << 20); // volatile: the pair is not left out
+        EXPECT_GE(mallinfo2().hblkhd, size_t{10} << 20) << "round " << round;
+        std::free(block);
+    }
 }
 
 // One short file of each further type, all playing at once: each knows its length right after
