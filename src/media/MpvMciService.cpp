@@ -466,12 +466,10 @@ quint32 Halt(Player& p, bool stop) {
     p.held = true;
     if (p.Hold(true) < 0)
         return Code::CannotPlay;
-    // A stopped song lets go of its file, so that its sound output closes until it plays again;
-    // a picture stays in its window.
-    if (stop && !p.windowed)
+    // A stopped item lets go of its file, so that its sound output (and its picture's) closes
+    // until it plays again: the player then stands idle and costs no wake-ups.
+    if (stop)
         p.LetGo();
-    else if (stop)
-        p.Seek(0);
     return Code::Ok;
 }
 
