@@ -4,8 +4,8 @@
 # - CPU while playing: the player (main window shown under Xvfb, the tick running) and
 #   "mpv --no-video" play the same 192 kb/s MP3 at the same time, so that both see the same
 #   machine; a player on a library of the song alone and one on 32,767 songs play beside them.
-#   The medians of the rounds are compared with mpv's (a 20 s window varies by a tenth on a
-#   virtual machine from one window to the next).
+#   Each round's CPU is divided by mpv's of the same window and the median of these ratios is
+#   compared (a 20 s window varies by a tenth on a virtual machine from one to the next).
 # - Wake-ups a second of the players' threads while playing, against mpv's, and while stopped
 #   with the window shown: after a fresh start with nothing played, and after a short song named
 #   on the command line has ended by itself. A wake-up is a context switch of a thread
@@ -17,7 +17,8 @@
 #   start with the web host beside the player (jukora-web of the build folder), and the number
 #   of those processes. Everywhere else the web host points nowhere, so that only the player is
 #   measured.
-# CPU (time on a core, in ns) and wake-ups are counted per thread between two readings: a thread
+# Each player has a D-Bus session bus of its own, as on a desktop, and a program folder of its
+# own. CPU (time on a core, in ns) and wake-ups are counted per thread between two readings: a thread
 # that ends within the window is left out, and said so in the round's lines.
 # With jukora-loop-floor in the build folder (target "benchmarks"), an empty Qt window with a
 # 10 ms timer runs beside the playing programs, for reference: the floor under any Qt program.
@@ -30,7 +31,8 @@
 #   here: the path the sound takes on a desktop) or null (mpv's null output).
 #   item: song (the default), or video: a 640x360, 25 fps library video that the player shows in
 #   its pinned video window, against "mpv --vo=x11" showing the same file.
-# As root on Debian (installs mpv, pulseaudio, sqlite3 and Xvfb when missing). Takes about
+# As root on Debian (installs mpv, pulseaudio, sqlite3, Xvfb and dbus-daemon when missing).
+# Everything it starts is ended when it ends, however it ends. Takes about
 # 2 × rounds × (seconds + 12) s plus half a minute.
 set -euo pipefail
 build=${1:-build-ci}
@@ -43,13 +45,15 @@ case $item in song | video) ;; *) echo "item: song or video, not $item" >&2; exi
 for file in Jukora dbMedia.mdb; do
   [ -e "$build/$file" ] || { echo "$build/$file is missing" >&2; exit 2; }
 done
-for tool in mpv sqlite3 Xvfb pactl; do
+for tool in mpv sqlite3 Xvfb pactl dbus-daemon; do
   command -v "$tool" > /dev/null || { apt-get update -q && apt-get install -y -q --no-install-recommends \
-    mpv sqlite3 xvfb pulseaudio pulseaudio-utils; }
+    mpv sqlite3 xvfb pulseaudio pulseaudio-utils dbus-daemon; }
 done
 work=$(mktemp -d)
 xvfbs=() # every X server started here
+buses=() # "address pid" of every session bus started here
 own=()   # every program started here
+pulse="" # set once the sound server of this script runs
 source "$(dirname "$0")/startup_common.sh"
 
 alive() { [ -e "/proc/$1" ] && [ "$(sed 's/.*) //; s/ .*//' "/proc/$1/stat" 2> /dev/null)" != Z ]; }
@@ -71,7 +75,8 @@ cleanup() {
   stop "${own[@]}"
   # A player this script started but had not yet noted ends with its display.
   kill "${xvfbs[@]}" 2> /dev/null || true
-  [ "$ao" != pulse ] || pulseaudio --kill 2> /dev/null || true
+  for b in "${buses[@]}"; do kill "${b#* }" 2> /dev/null || true; done
+  [ -z "$pulse" ] || pulseaudio --kill 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -83,13 +88,18 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 if [ "$ao" = pulse ]; then
   pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=null" \
     --load=module-native-protocol-unix 2> /dev/null
+  pulse=yes
   for _ in $(seq 50); do timeout 5 pactl info > /dev/null 2>&1 && break; sleep 0.1; done
   timeout 5 pactl info > /dev/null 2>&1 || { echo "PulseAudio did not start within 5 s" >&2; exit 1; }
 fi
 need_map_watch
-# Four displays: the players side by side, and mpv's video or the empty Qt window.
+# Four displays: the players side by side, and mpv's video or the empty Qt window. Each player
+# has a session bus of its own, as on a desktop, where it offers its media player service.
 displays=()
 for _ in 1 2 3 4; do start_display; xvfbs+=("$xvfb"); displays+=("$display"); done
+for _ in 1 2 3; do
+  buses+=("$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | paste -sd ' ')")
+done
 export JUKORA_MPV_OPTIONS="ao=$ao" JUKORA_WEB_HOST=/nonexistent/jukora-web
 
 length=$((seconds + 30))
@@ -117,14 +127,20 @@ folder() {
   cp "$work/$2.mdb" "$work/$1/dbMedia.mdb"
   echo "$work/$1"
 }
-# Starts the player on display $1, program folder $2, with the arguments after; sets $pid and
-# $shown (ms to the window's map), both empty when no window came.
+# Starts the player on display and bus number $1, program folder $2, with the arguments after;
+# sets $pid and $shown (ms to the window's map), both empty when no window came.
 player() {
-  local d=$1 f=$2
+  local d=${displays[$1]} bus=${buses[$1]% *} f=$2
   shift 2
   pid="" shown=""
-  read -r pid shown < <(DISPLAY=$d JUKORA_PROGRAM_FOLDER=$f start_mapped "$build/Jukora" "$@") || true
+  read -r pid shown < <(DISPLAY=$d DBUS_SESSION_BUS_ADDRESS=$bus JUKORA_PROGRAM_FOLDER=$f \
+    start_mapped "$build/Jukora" "$@") || true
   [ -z "$pid" ] || own+=("$pid")
+}
+# Whether process $1 has an unpaused sound stream on the sound server.
+streaming() {
+  timeout 5 pactl list sink-inputs 2> /dev/null | awk -v RS= -v p="application.process.id = \"$1\"" '
+    index($0, p) && /Corked: no/ { found = 1 } END { exit !found }'
 }
 # One line per thread of process $1: tid, CPU time in ns, context switches, name.
 reading() {
@@ -159,6 +175,7 @@ measure() {
   for m in "$@"; do reading "${m#*=}" > "$work/${m%%=*}.before"; done
   sleep "$seconds"
   for m in "$@"; do
+    alive "${m#*=}" || { echo "${m%%=*} (pid ${m#*=}) ended within the window" >&2; exit 1; }
     reading "${m#*=}" > "$work/${m%%=*}.after"
     compare "$work/${m%%=*}.before" "$work/${m%%=*}.after" "$seconds" >> "$work/${m%%=*}"
   done
@@ -175,8 +192,8 @@ mib() { awk -v k="$(hwm "$1")" 'BEGIN { printf "%.1f\n", k / 1024 }'; }
 
 echo "Playing: $item, audio output $ao, rounds of $seconds s"
 for round in $(seq "$rounds"); do
-  player "${displays[0]}" "$(folder "play-one-$round" one)" "$file"; one=$pid
-  player "${displays[1]}" "$(folder "play-full-$round" full)" "$file"; full=$pid
+  player 0 "$(folder "play-one-$round" one)" "$file"; one=$pid
+  player 1 "$(folder "play-full-$round" full)" "$file"; full=$pid
   [ -n "$one" ] && [ -n "$full" ] || { echo "a playing player's window did not come within 10 s" >&2; exit 1; }
   DISPLAY=${displays[2]} mpv "${other[@]}" --ao="$ao" --no-terminal "$file" > /dev/null 2>&1 &
   music=$!; own+=("$music")
@@ -202,16 +219,16 @@ echo "Stopped, window shown: rounds of $seconds s"
 for round in $(seq "$rounds"); do
   # The short song plays to its end first, so that the fresh starts below are timed on a
   # machine where nothing plays.
-  player "${displays[0]}" "$(folder "ended-$round" one)" "$work/short.mp3"; ended=$pid
+  player 0 "$(folder "ended-$round" one)" "$work/short.mp3"; ended=$pid
   heard=""
-  if [ -n "$ended" ] && [ "$ao" = pulse ]; then
-    sleep 1
-    timeout 5 pactl list sink-inputs 2> /dev/null | grep -q "application.process.id = \"$ended\"" && heard=yes
-  fi
+  sleep 1
+  [ "$ao" != pulse ] || [ -z "$ended" ] || ! streaming "$ended" || heard=yes
   sleep 7 # the rest of the 3 s song, and a few seconds past its end
-  player "${displays[1]}" "$(folder "fresh-one-$round" one)"; fresh=$pid
+  [ "$ao" != pulse ] || [ -z "$ended" ] || ! streaming "$ended" ||
+    echo "  round $round: the short song's player still sends sound (an unpaused stream) after its end"
+  player 1 "$(folder "fresh-one-$round" one)"; fresh=$pid
   [ -z "$shown" ] || echo "$shown" >> "$work/map-one"
-  player "${displays[2]}" "$(folder "fresh-full-$round" full)"; freshfull=$pid
+  player 2 "$(folder "fresh-full-$round" full)"; freshfull=$pid
   [ -z "$shown" ] || echo "$shown" >> "$work/map-full"
   [ -n "$ended" ] && [ -n "$fresh" ] && [ -n "$freshfull" ] ||
     { echo "a stopped player's window did not come within 10 s" >&2; exit 1; }
@@ -220,7 +237,7 @@ for round in $(seq "$rounds"); do
   for m in fresh freshfull ended; do say "$m"; done
   echo "  round $round, window on screen: one song $(tail -1 "$work/map-one") ms," \
     "32,767 songs $(tail -1 "$work/map-full") ms"
-  [ "$ao" != pulse ] || [ -n "$heard" ] || echo "  round $round: no sound stream of the short song's player was seen"
+  [ "$ao" != pulse ] || [ -n "$heard" ] || echo "  round $round: the short song's player sent no sound while it played"
   stop "$ended" "$fresh" "$freshfull"
   own=()
 done
@@ -228,7 +245,7 @@ done
 echo "Start with the web host beside the player (one song, 10 s after the window)"
 host=$build/jukora-web
 [ -x "$host" ] || echo "  $host is missing: the player runs without its web host"
-JUKORA_WEB_HOST=$host player "${displays[0]}" "$(folder web one)"
+JUKORA_WEB_HOST=$host player 0 "$(folder web one)"
 [ -n "$pid" ] || { echo "the player's window did not come within 10 s" >&2; exit 1; }
 sleep 10
 children=$(descendants "$pid")
