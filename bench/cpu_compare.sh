@@ -18,8 +18,8 @@
 #   of those processes. Everywhere else the web host points nowhere, so that only the player is
 #   measured.
 # Each player has a D-Bus session bus of its own, as on a desktop, and a program folder of its
-# own. CPU (time on a core, in ns) and wake-ups are counted per thread between two readings: a thread
-# that ends within the window is left out, and said so in the round's lines.
+# own. CPU (time on a core, in ns) and wake-ups are counted per thread from readings once a
+# second: a thread that ends within the window is counted up to the reading before, and said so.
 # With jukora-loop-floor in the build folder (target "benchmarks"), an empty Qt window with a
 # 10 ms timer runs beside the playing programs, for reference: the floor under any Qt program.
 # Usage: bash bench/cpu_compare.sh [build folder] [seconds] [rounds] [audio output] [item]
@@ -151,40 +151,48 @@ reading() {
       END { print tid, ns, s, n }' "$t/status" 2> /dev/null || true
   done
 }
-# From two readings over $3 seconds: "<% of a core>|<wake-ups a second>|<the busiest threads>|
-# <threads that ended in between>".
+# From the readings $1 of a window of $3 ns, each line led by the reading's number (0 the first,
+# $2 the last): "<% of a core>|<wake-ups a second>|<the busiest threads>|<threads that
+# ended within the window>". A thread counts from the first reading it is in (or from its
+# start) to the last: one that ends loses at most its last second.
 compare() {
-  awk -v s="$3" 'NR == FNR { ns[$1] = $2; sw[$1] = $3; next }
-    { name = $4; for (i = 5; i <= NF; i++) name = name " " $i
-      cpu += $2 - ns[$1]; w = $3 - sw[$1]; total += w; by[name] += w; delete ns[$1] }
+  awk -v last="$2" -v s="$3" 'BEGIN { s /= 1e9 } { t = $2; if ($1 == 0) { ns0[t] = $3; sw0[t] = $4 }
+      ns[t] = $3; sw[t] = $4; at[t] = $1; name[t] = $5; for (i = 6; i <= NF; i++) name[t] = name[t] " " $i }
     END {
+      for (t in ns) { cpu += ns[t] - ns0[t]; w = sw[t] - sw0[t]; total += w; by[name[t]] += w; ended += at[t] < last }
       printf "%.2f|%.1f|", cpu / 1e7 / s, total / s
       for (k = 0; k < 3; k++) {
         best = ""; for (n in by) if (best == "" || by[n] > by[best]) best = n
         if (best == "" || by[best] <= 0) break
         printf "%s%s %.1f", (k ? ", " : ""), best, by[best] / s; delete by[best]
       }
-      for (t in ns) ended++
       print "|" ended + 0
-    }' "$1" "$2"
+    }' "$1"
 }
-# Takes readings of the processes named in $@ (label=pid), waits $seconds and writes each
-# comparison to $work/<label>.
+# Takes readings of the processes named in $@ (label=pid) once a second for $seconds and writes
+# each comparison, over the time between its first and last reading, to $work/<label>.
 measure() {
-  local m
-  for m in "$@"; do reading "${m#*=}" > "$work/${m%%=*}.before"; done
-  sleep "$seconds"
+  local m i
+  for i in $(seq 0 "$seconds"); do
+    [ "$i" = 0 ] || sleep 1
+    for m in "$@"; do
+      [ "$i" -gt 0 ] || : > "$work/${m%%=*}.readings"
+      alive "${m#*=}" || { echo "${m%%=*} (pid ${m#*=}) ended within the window" >&2; exit 1; }
+      [ "$i" != 0 ] || date +%s%N > "$work/${m%%=*}.start"
+      [ "$i" != "$seconds" ] || date +%s%N > "$work/${m%%=*}.end"
+      reading "${m#*=}" | sed "s/^/$i /" >> "$work/${m%%=*}.readings"
+    done
+  done
   for m in "$@"; do
-    alive "${m#*=}" || { echo "${m%%=*} (pid ${m#*=}) ended within the window" >&2; exit 1; }
-    reading "${m#*=}" > "$work/${m%%=*}.after"
-    compare "$work/${m%%=*}.before" "$work/${m%%=*}.after" "$seconds" >> "$work/${m%%=*}"
+    compare "$work/${m%%=*}.readings" "$seconds" \
+      "$(($(cat "$work/${m%%=*}.end") - $(cat "$work/${m%%=*}.start")))" >> "$work/${m%%=*}"
   done
 }
 # Field $2 of the last comparison of $1, and the whole of it for round $round.
 last() { tail -1 "$work/$1" | cut -d '|' -f "$2"; }
 say() {
   echo "  round $round, $1: CPU $(last "$1" 1) % of a core, $(last "$1" 2) wake-ups/s ($(last "$1" 3))"
-  [ "$(last "$1" 4)" = 0 ] || echo "    $(last "$1" 4) of its threads ended within the window: their share is not counted"
+  [ "$(last "$1" 4)" = 0 ] || echo "    $(last "$1" 4) of its threads ended within the window (counted to the second before)"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", (b > 0 ? a / b : 0) }'; }
 mib() { awk -v k="$(hwm "$1")" 'BEGIN { printf "%.1f\n", k / 1024 }'; }
