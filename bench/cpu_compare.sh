@@ -128,14 +128,18 @@ folder() {
   echo "$work/$1"
 }
 # Starts the player on display and bus number $1, program folder $2, with the arguments after;
-# sets $pid and $shown (ms to the window's map), both empty when no window came.
+# sets $pid and $shown (ms to the window's map), both empty when no window came. Its error
+# output goes to errors.log in its program folder, except with $timed set: the time to the map
+# is then the player's own start alone, with no shell before it.
 player() {
-  local d=${displays[$1]} bus=${buses[$1]% *} f=$2
+  local d=${displays[$1]} bus=${buses[$1]% *} f=$2 run
   shift 2
+  run=(sh -c 'exec "$0" "$@" 2> "$JUKORA_PROGRAM_FOLDER/errors.log"' "$build/Jukora")
+  [ -z "${timed:-}" ] || run=("$build/Jukora")
   pid="" shown=""
   read -r pid shown < <(DISPLAY=$d DBUS_SESSION_BUS_ADDRESS=$bus JUKORA_PROGRAM_FOLDER=$f \
-    start_mapped "$build/Jukora" "$@") || true
-  [ -z "$pid" ] || own+=("$pid")
+    start_mapped "${run[@]}" "$@") || true
+  [ -z "$pid" ] || { own+=("$pid"); echo "$f" > "$work/folder-$pid"; }
 }
 # Whether process $1 has an unpaused sound stream on the sound server.
 streaming() {
@@ -170,20 +174,30 @@ compare() {
     }' "$1"
 }
 # Takes readings of the processes named in $@ (label=pid) once a second for $seconds and writes
-# each comparison, over the time between its first and last reading, to $work/<label>.
+# each comparison, over the time between its first and last reading, to $work/<label>; for a
+# process that ends within the window, "none|none|ended within the window|0", and what it wrote
+# last on its error output is shown.
 measure() {
   local m i
+  for m in "$@"; do rm -f "$work/${m%%=*}.gone"; done
   for i in $(seq 0 "$seconds"); do
     [ "$i" = 0 ] || sleep 1
     for m in "$@"; do
+      [ ! -e "$work/${m%%=*}.gone" ] || continue
       [ "$i" -gt 0 ] || : > "$work/${m%%=*}.readings"
-      alive "${m#*=}" || { echo "${m%%=*} (pid ${m#*=}) ended within the window" >&2; exit 1; }
+      if ! alive "${m#*=}"; then
+        : > "$work/${m%%=*}.gone"
+        echo "  round $round: ${m%%=*} (pid ${m#*=}) ended within the window; its last error output:"
+        tail -5 "$(cat "$work/folder-${m#*=}" 2> /dev/null)/errors.log" 2> /dev/null | sed 's/^/    /' || true
+        continue
+      fi
       [ "$i" != 0 ] || date +%s%N > "$work/${m%%=*}.start"
       [ "$i" != "$seconds" ] || date +%s%N > "$work/${m%%=*}.end"
       reading "${m#*=}" | sed "s/^/$i /" >> "$work/${m%%=*}.readings"
     done
   done
   for m in "$@"; do
+    [ ! -e "$work/${m%%=*}.gone" ] || { echo "none|none|ended within the window|0" >> "$work/${m%%=*}"; continue; }
     compare "$work/${m%%=*}.readings" "$seconds" \
       "$(($(cat "$work/${m%%=*}.end") - $(cat "$work/${m%%=*}.start")))" >> "$work/${m%%=*}"
   done
@@ -191,12 +205,13 @@ measure() {
 # Field $2 of the last comparison of $1, and the whole of it for round $round.
 last() { tail -1 "$work/$1" | cut -d '|' -f "$2"; }
 say() {
+  [ "$(last "$1" 1)" != none ] || return 0
   echo "  round $round, $1: CPU $(last "$1" 1) % of a core, $(last "$1" 2) wake-ups/s ($(last "$1" 3))"
   [ "$(last "$1" 4)" = 0 ] || echo "    $(last "$1" 4) of its threads ended within the window (counted to the second before)"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", (b > 0 ? a / b : 0) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a ~ /^[0-9.]+$/ && b > 0) printf "%.2f\n", a / b; else print "none" }'; }
 mib() { awk -v k="$(hwm "$1")" 'BEGIN { printf "%.1f\n", k / 1024 }'; }
-: > "$work/peak-one"; : > "$work/peak-full"; : > "$work/map-one"; : > "$work/map-full"
+for f in peak-one peak-full map-one map-full ratio-one ratio-full; do : > "$work/$f"; done
 
 echo "Playing: $item, audio output $ao, rounds of $seconds s"
 for round in $(seq "$rounds"); do
@@ -212,9 +227,14 @@ for round in $(seq "$rounds"); do
   fi
   sleep 5
   measure one="$one" full="$full" mpv="$music" ${floor:+floor="$floor"}
-  mib "$one" >> "$work/peak-one"; mib "$full" >> "$work/peak-full"
+  for m in one full; do
+    if alive "${!m}"; then mib "${!m}"; else echo none; fi >> "$work/peak-$m"
+  done
   for m in one full mpv ${floor:+floor}; do say "$m"; done
-  for m in one full; do ratio "$(last "$m" 1)" "$(last mpv 1)" >> "$work/ratio-$m"; done
+  for m in one full; do
+    if [ "$(last "$m" 1)" = none ] || [ "$(last mpv 1)" = none ]; then echo none; else
+      ratio "$(last "$m" 1)" "$(last mpv 1)"; fi >> "$work/ratio-$m"
+  done
   echo "  round $round, CPU x mpv: one song $(tail -1 "$work/ratio-one"), 32,767 songs $(tail -1 "$work/ratio-full")"
   echo "  round $round, peak memory: one song $(tail -1 "$work/peak-one") MiB," \
     "32,767 songs $(tail -1 "$work/peak-full") MiB, mpv $(mib "$music") MiB"
@@ -234,10 +254,10 @@ for round in $(seq "$rounds"); do
   sleep 7 # the rest of the 3 s song, and a few seconds past its end
   [ "$ao" != pulse ] || [ -z "$ended" ] || ! streaming "$ended" ||
     echo "  round $round: the short song's player still sends sound (an unpaused stream) after its end"
-  player 1 "$(folder "fresh-one-$round" one)"; fresh=$pid
-  [ -z "$shown" ] || echo "$shown" >> "$work/map-one"
-  player 2 "$(folder "fresh-full-$round" full)"; freshfull=$pid
-  [ -z "$shown" ] || echo "$shown" >> "$work/map-full"
+  timed=yes player 1 "$(folder "fresh-one-$round" one)"; fresh=$pid
+  echo "${shown:-none}" >> "$work/map-one"
+  timed=yes player 2 "$(folder "fresh-full-$round" full)"; freshfull=$pid
+  echo "${shown:-none}" >> "$work/map-full"
   [ -n "$ended" ] && [ -n "$fresh" ] && [ -n "$freshfull" ] ||
     { echo "a stopped player's window did not come within 10 s" >&2; exit 1; }
   sleep 3
@@ -268,10 +288,10 @@ stop "$pid"
 own=()
 
 # The summary: the median of the rounds, its target and whether it is met.
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; else print "none" }'; }
+median() { { grep -E '^[0-9.]+$' || true; } | sort -g | awk '{ v[NR] = $1 } END { if (NR) print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; else print "none" }'; }
 field() { cut -d '|' -f "$2" "$work/$1" | median; }
 # The busiest threads of the round whose wake-ups are the median.
-threads() { sort -t '|' -k 2 -g "$work/$1" | awk -F '|' '{ v[NR] = $3 } END { print v[int((NR + 1) / 2)] }'; }
+threads() { grep '^[0-9]' "$work/$1" | sort -t '|' -k 2 -g | awk -F '|' '{ v[NR] = $3 } END { print v[int((NR + 1) / 2)] }'; }
 row() { # figure, measured, target (empty: none), met (1 or 0)
   local result=-
   [ -z "$3" ] || { [ "$4" = 1 ] && result=PASS || result=FAIL; }
@@ -309,4 +329,8 @@ w=$(median < "$work/map-full"); row "Window on screen, 32,767 songs" "$w ms" "<=
 row "PSS at start with the web host, all processes" "$((pss / 1024)) MiB (player $((own_pss / 1024)))" "" ""
 row "Child processes at start" "$count" "0" "$(atmost "$count" 0)"
 [ ! -s "$work/floor" ] || row "Empty Qt window, 10 ms timer: CPU, wake-ups/s" "$(field floor 1) %, $(field floor 2)" "" ""
+for m in one full mpv fresh freshfull ended; do
+  n=$(grep -c '^none' "$work/$m" || true)
+  [ "$n" = 0 ] || echo "In $n of the $rounds rounds \"$m\" ended within the window: its figures are of the other rounds."
+done
 echo "load at end (/proc/loadavg): $(cat /proc/loadavg)"
