@@ -167,7 +167,7 @@ compare() {
       printf "%.2f|%.1f|", cpu / 1e7 / s, total / s
       for (k = 0; k < 3; k++) {
         best = ""; for (n in by) if (best == "" || by[n] > by[best]) best = n
-        if (best == "" || by[best] <= 0) break
+        if (best == "" || by[best] / s < 0.05) break
         printf "%s%s %.1f", (k ? ", " : ""), best, by[best] / s; delete by[best]
       }
       print "|" ended + 0
