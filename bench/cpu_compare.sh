@@ -12,7 +12,8 @@
 #   (voluntary and not, from /proc/<pid>/task/*/status); the busiest threads are named.
 # - The peak memory (VmHWM) of each playing player.
 # - The time from the start to the main window's map as the X server reports it
-#   (jukora-map-watch), for both libraries, from the fresh starts above.
+#   (jukora-map-watch), for both libraries: three starts a round, the last of them the fresh
+#   start above.
 # - The memory (PSS, summed over the player and every process under it) a few seconds after a
 #   start with the web host beside the player (jukora-web of the build folder), and the number
 #   of those processes. Everywhere else the web host points nowhere, so that only the player is
@@ -254,6 +255,15 @@ for round in $(seq "$rounds"); do
   sleep 7 # the rest of the 3 s song, and a few seconds past its end
   [ "$ao" != pulse ] || [ -z "$ended" ] || ! streaming "$ended" ||
     echo "  round $round: the short song's player still sends sound (an unpaused stream) after its end"
+  # The window's time to screen varies by a fifth from one start to the next: two more starts a
+  # round for each library, each ended once its window is there.
+  for k in 1 2; do
+    for m in one full; do
+      timed=yes player 1 "$(folder "start-$m-$round-$k" "$m")"
+      echo "${shown:-none}" >> "$work/map-$m"
+      [ -z "$pid" ] || stop "$pid"
+    done
+  done
   timed=yes player 1 "$(folder "fresh-one-$round" one)"; fresh=$pid
   echo "${shown:-none}" >> "$work/map-one"
   timed=yes player 2 "$(folder "fresh-full-$round" full)"; freshfull=$pid
@@ -263,8 +273,8 @@ for round in $(seq "$rounds"); do
   sleep 3
   measure ended="$ended" fresh="$fresh" freshfull="$freshfull"
   for m in fresh freshfull ended; do say "$m"; done
-  echo "  round $round, window on screen: one song $(tail -1 "$work/map-one") ms," \
-    "32,767 songs $(tail -1 "$work/map-full") ms"
+  echo "  round $round, window on screen: one song $(tail -3 "$work/map-one" | paste -sd ' ') ms," \
+    "32,767 songs $(tail -3 "$work/map-full" | paste -sd ' ') ms"
   [ "$ao" != pulse ] || [ -n "$heard" ] || echo "  round $round: the short song's player sent no sound while it played"
   stop "$ended" "$fresh" "$freshfull"
   own=()
