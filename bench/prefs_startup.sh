@@ -17,7 +17,6 @@ trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/startup_common.sh"
 start_display
 make_full_library "$work/library.mdb"
-descendants() { for c in $(pgrep -P "$1" || true); do echo "$c"; descendants "$c"; done; }
 for mode in without with; do
   for round in $(seq "$rounds"); do
     folder="$work/prog-$mode-$round"

@@ -15,7 +15,7 @@ work=$(mktemp -d)
 xvfb=""
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 source "$(dirname "$0")/startup_common.sh"
-[ -x "$build/jukora-map-watch" ] || cmake --build "$build" --target jukora-map-watch > /dev/null
+need_map_watch
 start_display
 export HOME=$work
 cp "$build/dbMedia.mdb" "$work/empty.mdb"
@@ -33,7 +33,7 @@ for library in empty full; do
       # The web views are left out (their host pointing nowhere): they start after the window.
       read -r pid shown < <(JUKORA_PROGRAM_FOLDER="$folder" \
         JUKORA_WEB_HOST=/nonexistent/jukora-web \
-        "$build/jukora-map-watch" "Jukora - V2.1" 10000 "$program")
+        start_mapped "$program")
       sleep "$settle"
       peak=$(hwm "$pid")
       kill "$pid"
