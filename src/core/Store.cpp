@@ -393,6 +393,7 @@ void RecordSource::ReadAll() {
     if (rc != SQLITE_DONE)
         Fail(StoreError::Kind::Unusable,
              QStringLiteral("cannot read %1").arg(QLatin1String(schema_->name)));
+    read.utf8.Squeeze();
     records_ = std::move(read);
     count_ = records_.numbers.size() / strides_[NumberKind];
     // The pages just read stay in SQLite's cache otherwise (about 1.5 MB for 32,767 songs);
@@ -437,8 +438,8 @@ void RecordSource::StoreColumns(sqlite3_stmt* stmt, Records& into, size_t row,
         }
         case Utf8Kind: { // as stored: made into text when it is read
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, result));
-            into.utf8[at] =
-                text ? QByteArray(text, sqlite3_column_bytes(stmt, result)) : QByteArray();
+            into.utf8.Set(at, text ? QByteArrayView(text, sqlite3_column_bytes(stmt, result))
+                                   : QByteArrayView());
             break;
         }
         case SharedKind: {
@@ -486,7 +487,7 @@ void RecordSource::EraseRow(size_t row) {
     };
     for (QStringList& texts : records_.texts)
         texts.removeAt(static_cast<qsizetype>(row));
-    erase(records_.utf8, strides_[Utf8Kind]);
+    records_.utf8.Erase(row * strides_[Utf8Kind], strides_[Utf8Kind]);
     erase(records_.shared, strides_[SharedKind]);
     erase(records_.numbers, strides_[NumberKind]);
     --count_;
@@ -504,7 +505,7 @@ QVariant RecordSource::ValueAt(size_t row, int fieldIndex) const {
     case TextKind:
         return QVariant(records_.texts[slot.column][static_cast<qsizetype>(slot.row)]);
     case Utf8Kind:
-        return QVariant(QString::fromUtf8(records_.utf8[slot.index]));
+        return QVariant(QString::fromUtf8(records_.utf8.At(slot.index)));
     case SharedKind:
         return QVariant(records_.sharedTexts[records_.shared[slot.index]]);
     case NumberKind:
@@ -791,7 +792,7 @@ void RecordSource::SetFieldOfAll(const QString& name, const QVariant& value) {
         if (slot.kind == TextKind)
             records_.texts[slot.column][static_cast<qsizetype>(slot.row)] = text;
         else if (slot.kind == Utf8Kind)
-            records_.utf8[slot.index] = utf8;
+            records_.utf8.Set(slot.index, utf8);
         else if (slot.kind == SharedKind)
             records_.shared[slot.index] = shared;
         else

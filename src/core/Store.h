@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/PackedTexts.h"
 
 #include <QHash>
 #include <QString>
@@ -186,7 +187,7 @@ private:
     enum Kind { TextKind, Utf8Kind, SharedKind, NumberKind, KindCount };
     struct Records {
         std::vector<QStringList> texts; // strides_[TextKind] lists
-        std::vector<QByteArray> utf8;
+        PackedUtf8 utf8;
         std::vector<qint32> shared;
         QStringList sharedTexts;
         std::vector<qint64> numbers;

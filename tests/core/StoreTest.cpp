@@ -436,3 +436,28 @@ TEST_F(UnusableLibrary, ReadOnlyFile) {
     QFile::setPermissions(folder.Library(), QFile::ReadOwner | QFile::ReadGroup);
     ExpectRefusedAndUntouched("read-only");
 }
+
+// Packed texts keep each entry's text through replacements, erasures and the compactions they
+// bring, and an entry never seen reads as empty.
+TEST(PackedUtf8, KeepsEveryTextThroughReplacementsErasuresAndCompaction) {
+    PackedUtf8 texts;
+    std::vector<QByteArray> expected;
+    for (int i = 0; i < 300; ++i) {
+        texts.resize(texts.size() + 1);
+        expected.push_back(QByteArray("/music/Ä song ") + QByteArray::number(i));
+        texts.Set(texts.size() - 1, expected.back());
+    }
+    for (int round = 0; round < 40; ++round) // replacements leave far more unused than used
+        for (size_t i = 0; i < expected.size(); i += 3) {
+            expected[i] = QByteArray("replaced ") + QByteArray::number(round * 1000 + int(i));
+            texts.Set(i, expected[i]);
+        }
+    texts.Erase(10, 5);
+    expected.erase(expected.begin() + 10, expected.begin() + 15);
+    texts.resize(texts.size() + 1);
+    expected.emplace_back();
+    texts.Squeeze();
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(texts.At(i), expected[i]) << i;
+}
