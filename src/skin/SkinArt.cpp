@@ -219,7 +219,10 @@ QPixmap Image(const QString& name, qreal scale) {
 }
 
 QImage ReadPng(const QString& path) {
-    QImageReader reader(path, "PNG");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // quietly: a bundle may lack an image the built-in art has
+    QImageReader reader(&file, "PNG");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
