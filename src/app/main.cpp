@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Jukora"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/jukora.png")));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(SkinArt::ReadPng(QStringLiteral(":/jukora.png")))));
     // libmpv needs the C locale for numbers; Qt sets the user's locale at start.
     std::setlocale(LC_NUMERIC, "C");
 

@@ -1,6 +1,7 @@
 #include "media/MidiSource.h"
 
 #include "media/MpvLibrary.h"
+#include "media/SharedLibrary.h"
 #include "media/SmfReader.h"
 
 #include <mpv/stream_cb.h>
@@ -30,14 +31,62 @@ constexpr double kMostSeconds = 6 * 3600;   // keeps the WAV data size within 32
 constexpr double kReleaseSeconds = 1.0;     // the last notes die away after the last event
 constexpr int kMostFramesPerRead = 16384;
 
+// libfluidsynth, opened when the first MIDI file is to be played: with the libraries it brings
+// (sound servers, sample files, readline) it would add some 40 to every start. The functions
+// used, each kept in the table under its own name:
+#define JUKORA_FLUIDSYNTH_FUNCTIONS(X)                                                             \
+    X(new_fluid_settings)                                                                          \
+    X(delete_fluid_settings)                                                                       \
+    X(fluid_settings_setnum)                                                                       \
+    X(new_fluid_synth)                                                                             \
+    X(delete_fluid_synth)                                                                          \
+    X(fluid_synth_sfload)                                                                          \
+    X(fluid_synth_noteon)                                                                          \
+    X(fluid_synth_noteoff)                                                                         \
+    X(fluid_synth_key_pressure)                                                                    \
+    X(fluid_synth_cc)                                                                              \
+    X(fluid_synth_program_change)                                                                  \
+    X(fluid_synth_channel_pressure)                                                                \
+    X(fluid_synth_pitch_bend)                                                                      \
+    X(fluid_synth_system_reset)                                                                    \
+    X(fluid_synth_write_s16)                                                                       \
+    X(fluid_set_log_function)
+struct FluidSynth {
+#define JUKORA_DECLARE(name) decltype(&::name) name = nullptr;
+    JUKORA_FLUIDSYNTH_FUNCTIONS(JUKORA_DECLARE)
+#undef JUKORA_DECLARE
+};
+
+FluidSynth fluid;
+bool fluidLoaded = false;
+std::once_flag fluidLoading;
+
+void LoadFluidSynth() {
+    SharedLibrary so;
+    fluidLoaded = so.Open({"libfluidsynth.so.3"});
+#define JUKORA_RESOLVE(name) fluidLoaded = fluidLoaded && so.Resolve(#name, fluid.name);
+    JUKORA_FLUIDSYNTH_FUNCTIONS(JUKORA_RESOLVE)
+#undef JUKORA_RESOLVE
+    if (fluidLoaded) // its own messages would go to the terminal
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid.fluid_set_log_function(level, nullptr, nullptr);
+}
+
+// The synthesizer's library, loaded on the first call (from any thread), or nullptr.
+const FluidSynth* Fluid() {
+    std::call_once(fluidLoading, LoadFluidSynth);
+    return fluidLoaded ? &fluid : nullptr;
+}
+
 // One open MIDI file: its events, the synthesizer and where the stream stands.
 class MidiStream {
 public:
+    explicit MidiStream(const FluidSynth& fluidSynth) : fs_(fluidSynth) {}
     ~MidiStream() {
         if (synth_)
-            delete_fluid_synth(synth_);
+            fs_.delete_fluid_synth(synth_);
         if (settings_)
-            delete_fluid_settings(settings_);
+            fs_.delete_fluid_settings(settings_);
     }
 
     bool Open(const QString& path, const QString& soundFont) {
@@ -46,14 +95,14 @@ public:
             return false;
         if (!ReadSmf(file.readAll(), kRate, events_, frames_) || frames_ <= 0)
             return false;
-        settings_ = new_fluid_settings();
+        settings_ = fs_.new_fluid_settings();
         if (!settings_)
             return false;
-        fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
-        fluid_settings_setnum(settings_, "synth.gain", 0.5);
-        synth_ = new_fluid_synth(settings_);
-        return synth_ && fluid_synth_sfload(synth_, QFile::encodeName(soundFont).constData(), 1) !=
-                             FLUID_FAILED;
+        fs_.fluid_settings_setnum(settings_, "synth.sample-rate", kRate);
+        fs_.fluid_settings_setnum(settings_, "synth.gain", 0.5);
+        synth_ = fs_.new_fluid_synth(settings_);
+        return synth_ && fs_.fluid_synth_sfload(synth_, QFile::encodeName(soundFont).constData(),
+                                                1) != FLUID_FAILED;
     }
 
     qint64 Size() const { return kHeaderBytes + frames_ * kFrameBytes; }
@@ -123,28 +172,28 @@ private:
         const int channel = e.status & 0x0f;
         switch (e.status & 0xf0) {
         case 0x80:
-            fluid_synth_noteoff(synth_, channel, e.data1);
+            fs_.fluid_synth_noteoff(synth_, channel, e.data1);
             break;
         case 0x90:
             if (e.data2)
-                fluid_synth_noteon(synth_, channel, e.data1, e.data2);
+                fs_.fluid_synth_noteon(synth_, channel, e.data1, e.data2);
             else
-                fluid_synth_noteoff(synth_, channel, e.data1);
+                fs_.fluid_synth_noteoff(synth_, channel, e.data1);
             break;
         case 0xa0:
-            fluid_synth_key_pressure(synth_, channel, e.data1, e.data2);
+            fs_.fluid_synth_key_pressure(synth_, channel, e.data1, e.data2);
             break;
         case 0xb0:
-            fluid_synth_cc(synth_, channel, e.data1, e.data2);
+            fs_.fluid_synth_cc(synth_, channel, e.data1, e.data2);
             break;
         case 0xc0:
-            fluid_synth_program_change(synth_, channel, e.data1);
+            fs_.fluid_synth_program_change(synth_, channel, e.data1);
             break;
         case 0xd0:
-            fluid_synth_channel_pressure(synth_, channel, e.data1);
+            fs_.fluid_synth_channel_pressure(synth_, channel, e.data1);
             break;
         case 0xe0:
-            fluid_synth_pitch_bend(synth_, channel, e.data1 | e.data2 << 7);
+            fs_.fluid_synth_pitch_bend(synth_, channel, e.data1 | e.data2 << 7);
             break;
         default:
             break;
@@ -154,7 +203,7 @@ private:
     // Starts the synthesizer afresh at `frame`: silent, with every program, controller and
     // pitch bend that earlier events set (notes that began before it are not sounded).
     void MoveTo(qint64 frame) {
-        fluid_synth_system_reset(synth_);
+        fs_.fluid_synth_system_reset(synth_);
         next_ = 0;
         for (; next_ < events_.size() && events_[next_].frame < frame; ++next_) {
             const int kind = events_[next_].status & 0xf0;
@@ -172,7 +221,7 @@ private:
             const qint64 until =
                 next_ < events_.size() ? events_[next_].frame : std::numeric_limits<qint64>::max();
             const int n = static_cast<int>(std::min<qint64>(count, until - frame_));
-            fluid_synth_write_s16(synth_, n, out, 0, 2, out, 1, 2);
+            fs_.fluid_synth_write_s16(synth_, n, out, 0, 2, out, 1, 2);
             out += 2 * n;
             frame_ += n;
             count -= n;
@@ -185,6 +234,7 @@ private:
     qint64 frame_ = 0;    // the synthesizer's place
     qint64 position_ = 0; // the stream's place, in bytes
     std::vector<qint16> samples_;
+    const FluidSynth& fs_;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
 };
@@ -205,9 +255,10 @@ void CloseStream(void* cookie) {
 int OpenStream(void*, char* uri, mpv_stream_cb_info* info) {
     const QByteArray address(uri);
     const QString soundFont = MidiSource::SoundFont();
-    if (!address.startsWith(kPrefix) || soundFont.isEmpty())
+    const FluidSynth* synthesizer = Fluid();
+    if (!address.startsWith(kPrefix) || soundFont.isEmpty() || !synthesizer)
         return MPV_ERROR_LOADING_FAILED;
-    auto stream = std::make_unique<MidiStream>();
+    auto stream = std::make_unique<MidiStream>(*synthesizer);
     if (!stream->Open(QString::fromUtf8(address.mid(static_cast<qsizetype>(strlen(kPrefix)))),
                       soundFont))
         return MPV_ERROR_LOADING_FAILED;
@@ -243,17 +294,16 @@ QString MidiSource::SoundFont() {
 }
 
 QString MidiSource::UnplayableReason(const QString& path) {
-    if (!IsMidiPath(path) || !SoundFont().isEmpty())
+    if (!IsMidiPath(path))
         return {};
-    return QStringLiteral("no MIDI sound font installed");
+    if (SoundFont().isEmpty())
+        return QStringLiteral("no MIDI sound font installed");
+    if (!Fluid())
+        return QStringLiteral("MIDI synthesizer libfluidsynth not installed");
+    return {};
 }
 
 bool MidiSource::Register(mpv_handle* handle) {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { // fluidsynth's own messages would go to the terminal
-        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-    });
     const MpvLibrary* mpv = Mpv();
     return mpv && mpv->streamCbAddRo &&
            mpv->streamCbAddRo(handle, kProtocol, nullptr, OpenStream) >= 0;

@@ -22,8 +22,10 @@ public:
     // The General MIDI sound font to play with, or empty text when the machine has none. The
     // folder searched is /usr/share/sounds/sf2, or the one JUKORA_SOUND_FONTS names.
     static QString SoundFont();
-    // Why a MIDI file cannot play here, short enough for the title strip; empty when it can or
-    // is no MIDI file. (The packages timgm6mb-soundfont or fluid-soundfont-gm bring one.)
+    // Why a MIDI file cannot play here (no sound font, or no synthesizer library), short enough
+    // for the title strip; empty when it can or is no MIDI file. The packages timgm6mb-soundfont
+    // or fluid-soundfont-gm bring a sound font, libfluidsynth3 the synthesizer, which the first
+    // call for a MIDI file loads.
     static QString UnplayableReason(const QString& path);
 
     // Makes the protocol known to a player's handle (after mpv_initialize). False when libmpv

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QResource>
 #include <QWidget>
 #include <QtEndian>
@@ -140,12 +141,6 @@ void DropBundle() {
     current.state = SkinArt::Bundle::BuiltIn;
 }
 
-QPixmap Load(const QString& path) {
-    QPixmap image;
-    image.load(path, "PNG");
-    return image;
-}
-
 // Where the image file `file` is looked for: the bundle first when one is in use, then the art
 // built in.
 QStringList Places(const QString& file) {
@@ -217,10 +212,19 @@ QPixmap Image(const QString& name, qreal scale) {
     QPixmap image = large ? QPixmap() : TakeDecoded(name);
     const QStringList places = Places(file);
     for (auto place = places.begin(); image.isNull() && place != places.end(); ++place)
-        image = Load(*place);
+        image = QPixmap::fromImage(ReadPng(*place));
     if (!image.isNull() && large)
         image.setDevicePixelRatio(2.0);
     return image;
+}
+
+QImage ReadPng(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {}; // quietly: a bundle may lack an image the built-in art has
+    QImageReader reader(&file, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void DecodeAhead(const QString& window, const std::atomic<bool>& stop) {
@@ -240,7 +244,7 @@ void DecodeAhead(const QString& window, const std::atomic<bool>& stop) {
             continue;
         QImage image;
         for (const QString& place : Places(window + QLatin1Char('/') + file))
-            if (image.load(place, "PNG"))
+            if (!(image = ReadPng(place)).isNull())
                 break;
         if (image.isNull())
             continue;

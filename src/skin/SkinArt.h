@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -40,6 +41,11 @@ bool IsWholeResourceFile(const QByteArray& data);
 // The image called `name` for a screen of `scale` device pixels per pixel: from the bundle, else
 // built in; null when neither has it. An image larger than scale 1 carries its scale.
 QPixmap Image(const QString& name, qreal scale);
+
+// The PNG file at `path` decoded, or a null image. Only Qt's own PNG reader is asked: reading
+// with the format guessed would load every image format plugin installed (with JPEG, TIFF, WebP
+// and their libraries) into a player whose art is all PNG.
+QImage ReadPng(const QString& path);
 
 // The image for a widget: named after the widget's window and its own object name, at the
 // widget's scale. An image of another size than the widget is shown as it is, from the left.

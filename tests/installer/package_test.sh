@@ -39,7 +39,7 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dependency in libqt6widgets6 libqt6core6 libmpv2 libsqlite3-0 libc6 qt6-qpa-plugins; do
+for dependency in libqt6widgets6 libqt6core6 libmpv2 libfluidsynth3 libsqlite3-0 libc6 qt6-qpa-plugins; do
     grep -Eq "(^|, )$dependency( |,|$)" <<<"$depends" || fail "Depends lacks $dependency"
 done
 # The web engine only jukora-web links is recommended: the player runs without it.

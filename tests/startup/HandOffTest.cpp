@@ -114,19 +114,24 @@ TEST(PlayerProcess, WithoutADisplaySaysSoAndExits) {
         QStringLiteral("cannot reach the display \":%1\"").arg(unused).toUtf8()));
 }
 
+// Starts the real player on a library of one song, a WAV file, handed to it to play.
+void StartPlayingOneSong(ProgramFolderFixture& folder, QProcess& player) {
+    folder.FillSongs(1);
+    folder.MakeSongFiles(1);
+    ASSERT_TRUE(QFile::remove(folder.SongFile(1)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/tone.wav"), folder.SongFile(1)));
+    player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
+    player.start(QStringLiteral(JUKORA_PLAYER_BINARY), {folder.SongFile(1)});
+    ASSERT_TRUE(player.waitForStarted(5000));
+}
+
 // SIGTERM and SIGINT close the player as its close button does: it ends by itself, the song's
 // start stays counted, and neither the lock nor SQLite's -wal and -shm files are left behind.
 TEST(PlayerProcess, TermAndInterruptCloseThePlayerCleanly) {
     for (const int signal : {SIGTERM, SIGINT}) {
         ProgramFolderFixture folder;
-        folder.FillSongs(1);
-        folder.MakeSongFiles(1);
-        ASSERT_TRUE(QFile::remove(folder.SongFile(1)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(JUKORA_TEST_MEDIA "/tone.wav"), folder.SongFile(1)));
         QProcess player;
-        player.setProcessEnvironment(PlayerEnvironment(folder.Path()));
-        player.start(QStringLiteral(JUKORA_PLAYER_BINARY), {folder.SongFile(1)});
-        ASSERT_TRUE(player.waitForStarted(5000));
+        ASSERT_NO_FATAL_FAILURE(StartPlayingOneSong(folder, player));
         const QString wal = folder.Library() + QStringLiteral("-wal");
         // Counted, and the library open in the player (its -wal file is there).
         ASSERT_TRUE(WaitFor(
@@ -147,4 +152,26 @@ TEST(PlayerProcess, TermAndInterruptCloseThePlayerCleanly) {
         EXPECT_FALSE(QFileInfo::exists(folder.Library() + QStringLiteral("-shm"))) << signal;
         EXPECT_EQ(folder.Rows("SELECT playcount FROM tblSong"), QStringList{QStringLiteral("1")});
     }
+}
+
+// A player playing a WAV file has loaded only what that needs: not the MIDI synthesizer, which
+// is opened for the first MIDI file, nor Qt's image format plugins, as its art is all PNG.
+TEST(PlayerProcess, PlayingASongMapsNeitherTheMidiSynthesizerNorImagePlugins) {
+    ProgramFolderFixture folder;
+    QProcess player;
+    ASSERT_NO_FATAL_FAILURE(StartPlayingOneSong(folder, player));
+    QByteArray mapped;
+    // Counted means libmpv is loaded and the song opened; the window's art is decoded by then.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(player.processId()));
+            mapped = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+            return mapped.contains("libmpv") &&
+                   folder.Rows("SELECT playcount FROM tblSong").value(0) == QLatin1String("1");
+        },
+        15000));
+    EXPECT_FALSE(mapped.contains("libfluidsynth"));
+    EXPECT_FALSE(mapped.contains("/imageformats/"));
+    kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    EXPECT_TRUE(player.waitForFinished(10000));
 }
