@@ -228,23 +228,17 @@ void frmPlayer::tmrPlay_Due() {
     // The end comes when the position reaches the length, which may be within a second.
     const bool songOnly = !everyStep && !unplayablePending_ && state.songplaying;
     const bool sameSong = lookedAtSecond_ >= 0 && lookedAtSong_ == state.lblNowPlaying;
-    // A frame of the title before the song's next whole second is due: nothing but the title
-    // can have changed, and the position is not asked for.
-    if (songOnly && sameSong && !tickPlan_.SongDue(tickClock())) {
-        if (TitleMoves(state) && steps > 0)
-            ScrollTitle();
-        PrepareWhatFollows();
-        TickPlan::Needs needs = TickNeeds(kPositionUnread);
-        tmrPlay.setTimerType(Qt::PreciseTimer);
-        tmrPlay.start(tickPlan_.NextDelay(needs, tickClock()));
-        return;
-    }
-    const qint32 positionMs = songOnly ? MP3::SongPositionMs(media) : -1;
+    // Before the song's next whole second or its end is due, a wake is a frame of the title:
+    // nothing else can have changed, and the position is not asked for.
+    const bool titleFrame = songOnly && sameSong && !tickPlan_.SongDue(tickClock());
+    const qint32 positionMs = songOnly && !titleFrame ? MP3::SongPositionMs(media) : -1;
     const bool atEnd = songOnly && lookedAtLengthMs_ > 0 && positionMs >= lookedAtLengthMs_;
-    if (songOnly && !atEnd && sameSong && lookedAtSecond_ == positionMs / 1000) {
+    qint32 planPosition = -1; // for the plan: the position read, or -1 to read it again
+    if (titleFrame || (songOnly && !atEnd && sameSong && lookedAtSecond_ == positionMs / 1000)) {
         if (TitleMoves(state) && steps > 0)
             ScrollTitle();
         PrepareWhatFollows(); // a song queued or a mode switched since may follow now
+        planPosition = titleFrame ? kPositionUnread : positionMs;
     } else {
         lookedAtSecond_ = songOnly ? positionMs / 1000 : -1;
         lookedAtSong_ = state.lblNowPlaying;
@@ -253,11 +247,12 @@ void frmPlayer::tmrPlay_Due() {
         lookedAtLengthMs_ = songOnly ? video::SongLengthMs(media) : 0;
         if (songOnly && lookedAtLengthMs_ <= 0)
             lookedAtSecond_ = -1;
+        // After a whole tick the song may be another one (lookedAtSecond_ is then -1): its
+        // position is read again for the plan.
+        if (songOnly && lookedAtSecond_ == positionMs / 1000)
+            planPosition = positionMs;
     }
-    // After a whole tick the song may be another one (lookedAtSecond_ is then -1): its
-    // position is read again for the plan.
-    const bool positionCurrent = songOnly && lookedAtSecond_ == positionMs / 1000;
-    const TickPlan::Needs needs = TickNeeds(positionCurrent ? positionMs : -1);
+    const TickPlan::Needs needs = TickNeeds(planPosition);
     // An idle look-in falls on a whole second of the clock, as the cue poll does: a stopped
     // player wakes once a second for both, not twice.
     tmrPlay.setTimerType(TickPlan::OnlyLooksIn(needs) ? Qt::VeryCoarseTimer : Qt::PreciseTimer);

@@ -151,6 +151,15 @@ QStringList Places(const QString& file) {
     return places;
 }
 
+// The image file `file` decoded from the first place that has it, or a null image.
+QImage ReadFirst(const QString& file) {
+    QImage image;
+    for (const QString& place : Places(file))
+        if (!(image = SkinArt::ReadPng(place)).isNull())
+            break;
+    return image;
+}
+
 QPixmap TakeDecoded(const QString& name) {
     Decoded& ahead = Ahead();
     const std::lock_guard<std::mutex> hold(ahead.lock);
@@ -210,9 +219,8 @@ QPixmap Image(const QString& name, qreal scale) {
     const bool large = scale > 1.0;
     const QString file = name + (large ? QStringLiteral("@2x.png") : QStringLiteral(".png"));
     QPixmap image = large ? QPixmap() : TakeDecoded(name);
-    const QStringList places = Places(file);
-    for (auto place = places.begin(); image.isNull() && place != places.end(); ++place)
-        image = QPixmap::fromImage(ReadPng(*place));
+    if (image.isNull())
+        image = QPixmap::fromImage(ReadFirst(file));
     if (!image.isNull() && large)
         image.setDevicePixelRatio(2.0);
     return image;
@@ -242,10 +250,7 @@ void DecodeAhead(const QString& window, const std::atomic<bool>& stop) {
         if (stop.load() || file.endsWith(QLatin1String("@2x.png")) ||
             file.endsWith(QLatin1String("Over.png")))
             continue;
-        QImage image;
-        for (const QString& place : Places(window + QLatin1Char('/') + file))
-            if (!(image = ReadPng(place)).isNull())
-                break;
+        QImage image = ReadFirst(window + QLatin1Char('/') + file);
         if (image.isNull())
             continue;
         // The form the window system's pixmaps keep, so that taking the image copies nothing.
