@@ -364,6 +364,8 @@ quint32 MpvMciService::Reopen(const std::shared_ptr<Player>& player, const QStri
         QElapsedTimer clock;
         clock.start();
         while (!p.nextLoaded) {
+            if (p.nextFailed) // already told, while the previous file ran out: no wait for it
+                return CannotPlay;
             const double left = (kOpenTimeoutMs - clock.elapsed()) / 1000.0;
             if (left <= 0)
                 return TimedOut;

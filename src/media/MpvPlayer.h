@@ -29,7 +29,8 @@ struct MpvMciService::Player {
     // has ended the prepared file plays on (`endedIntoNext`): the alias then still answers for
     // its own file, which stands at its end, until "open" names the prepared file again.
     QString prepared;
-    bool endedIntoNext = false, nextLoaded = false;
+    // nextFailed: the prepared file could not be played (told while the alias's file ran out).
+    bool endedIntoNext = false, nextLoaded = false, nextFailed = false;
     // The end of file comes when the last samples are decoded; they are heard a moment later,
     // after those in the sound output's buffer: the position goes on by the clock from the
     // last one reported until it reaches the length.
@@ -143,6 +144,7 @@ struct MpvMciService::Player {
             // The alias's own file is decoded to its end; the prepared one goes on.
             endedIntoNext = true;
             nextLoaded = false;
+            nextFailed = false;
             endedFrom = seen.position;
             endedSpeed = std::max(0.01, Number("speed"));
             endedClock.start();
@@ -150,6 +152,10 @@ struct MpvMciService::Player {
         }
         if (endedIntoNext) {
             nextLoaded = nextLoaded || event->event_id == MPV_EVENT_FILE_LOADED;
+            nextFailed =
+                nextFailed || (event->event_id == MPV_EVENT_END_FILE &&
+                               static_cast<const mpv_event_end_file*>(event->data)->reason ==
+                                   MPV_END_FILE_REASON_ERROR);
             return; // what the player reports now belongs to the prepared file
         }
         if (event->event_id != MPV_EVENT_PROPERTY_CHANGE)

@@ -214,6 +214,24 @@ TEST_F(Service, APreparedFileFollowsInTheSameStreamAndIsTakenOverByOpen) {
     EXPECT_EQ(Ask(QStringLiteral("status song position")),
               Ask(QStringLiteral("status song length")));
     EXPECT_EQ(service.OpenAliasCount(), 1);
+
+    // A prepared file that turns out damaged is refused at once when it is opened, not after
+    // the open's whole time limit.
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mp3"));
+    ASSERT_TRUE(WriteWholeFile(damaged, "not a sound at all"));
+    ASSERT_EQ(Send(QStringLiteral("close song")), 0u);
+    OpenSong(Media("tiny.wav"));
+    ASSERT_EQ(Send(QStringLiteral("prepare song \"") + damaged + QLatin1Char('"')), 0u);
+    ASSERT_EQ(Send(QStringLiteral("play song")), 0u);
+    ASSERT_TRUE(WaitFor([&] { return Ask(QStringLiteral("status song position")) >= 600; }, 5000));
+    QThread::msleep(200);
+    ASSERT_EQ(Send(QStringLiteral("close song")), 0u);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Send(QStringLiteral("open \"") + damaged + QStringLiteral("\" alias song")),
+              MpvMciService::CannotPlay);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 // Loudness tags: a file whose ReplayGain track gain is -6 dB comes out at half the amplitude of
